@@ -1,0 +1,57 @@
+// An IPv4 socket handle with the operations of a TCP client and server and of a
+// UDP endpoint, each reporting success by its result.
+//
+// The handle is 0 when no socket is held, -1 after a failed Create. Waits are
+// select() with whole-second time-outs; receives read at most 8191 bytes. A
+// write to a peer that has gone never raises SIGPIPE. Errors stay readable on
+// the failing thread through LastError(); a host that does not resolve sets it
+// to 10022 (invalid argument) without touching the network.
+#pragma once
+
+#include <cstdint>
+
+#include "text/gbk_text.h"
+
+namespace yj {
+
+inline constexpr int kErrorInvalidArgument = 10022;
+inline constexpr int kErrorWouldBlock = 10035;
+inline constexpr int kDefaultSocketTimeoutSeconds = 15;
+inline constexpr size_t kReceiveBlockBytes = 8191;
+
+class TcpSocket {
+ public:
+  TcpSocket() = default;
+  ~TcpSocket();  // closes a socket still held
+  TcpSocket(const TcpSocket&) = delete;
+  TcpSocket& operator=(const TcpSocket&) = delete;
+  TcpSocket(TcpSocket&& other) noexcept;
+  TcpSocket& operator=(TcpSocket&& other) noexcept;
+
+  // A second object for the same connection. It holds its own duplicate of the
+  // descriptor, so each object closes only what it owns.
+  TcpSocket Copy() const;
+
+  bool Create(bool udp = false);
+  bool Bind(uint16_t port, const Text& address = {});
+  bool Connect(const Text& host, uint16_t port);
+  void Close();
+  bool Send(std::string_view bytes, int timeoutSeconds = kDefaultSocketTimeoutSeconds);
+  bool Receive(ByteBuffer& bytes, int timeoutSeconds = kDefaultSocketTimeoutSeconds);
+  bool Listen();
+  int Handle() const { return handle_; }
+  int Handle(int newHandle);
+  bool Accept(TcpSocket& into);
+  long SendTo(std::string_view bytes, const Text& host, uint16_t port);
+  ByteBuffer ReceiveFrom(Text& fromAddress, uint16_t& fromPort,
+                         int timeoutSeconds = kDefaultSocketTimeoutSeconds);
+  bool LocalAddress(Text& address, uint16_t& port) const;
+  bool PeerAddress(Text& address, uint16_t& port) const;
+  bool EnableBroadcast();
+  static int LastError();
+
+ private:
+  int handle_ = 0;
+};
+
+}  // namespace yj

@@ -1,0 +1,36 @@
+// One HTTP or HTTPS request, returning the body of the final answer.
+//
+// A body that announces UTF-8 (the bytes "utf-8" starting within its first 499
+// bytes, or "utf-8" in any case in the header block) comes back converted to the
+// program's code page. A 301 answer is followed by a request of our own to the
+// Location value plus this request's path, at most kMaxMovedFollowUps times.
+#pragma once
+
+#include <optional>
+
+#include "text/gbk_text.h"
+
+namespace yj {
+
+inline constexpr const char* kDefaultUserAgent =
+    "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; ZQ4MX; .NET CLR 2.0.50727; .NET CLR "
+    "3.0.04506.648; .NET CLR 3.5.21022)";
+inline constexpr int kMaxMovedFollowUps = 10;
+inline constexpr long kMaxBodyBytes = 64L * 1024 * 1024;
+
+// Pointer parameters are in/out or out variables of the caller; nullptr leaves
+// them out. A non-null `cookies` (even pointing at an empty text) switches the
+// HTTP layer's own cookie store off for this request and receives the merged
+// cookies afterwards. A present `proxy` (even empty) routes http addresses
+// through "http=" + proxy.
+ByteBuffer WebRequest(const Text& address, int method = 0, const Text& postText = {},
+                      Text* cookies = nullptr, Text* returnedCookies = nullptr,
+                      Text* extraHeaders = nullptr, Text* redirectAddress = nullptr,
+                      bool noRedirect = false, ByteBuffer* postBytes = nullptr,
+                      const std::optional<Text>& proxy = std::nullopt,
+                      Text* responseHeaders = nullptr);
+
+// The text after the first ":", trimmed of ASCII and ideographic spaces; empty without ":".
+Text ValueAfterColon(std::string_view text);
+
+}  // namespace yj

@@ -1,0 +1,282 @@
+#include "text/codepage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace yj {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// One iconv descriptor per thread and direction, opened on first use.
+class IconvHandle {
+ public:
+  IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~IconvHandle() {
+    if (valid()) iconv_close(cd_);
+  }
+  IconvHandle(const IconvHandle&) = delete;
+  IconvHandle& operator=(const IconvHandle&) = delete;
+  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    return cd_;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+IconvHandle& GbkFromUtf16() {
+  thread_local IconvHandle handle("CP936", "UTF-16LE");
+  return handle;
+}
+
+IconvHandle& Utf16FromGbk() {
+  thread_local IconvHandle handle("UTF-16LE", "CP936");
+  return handle;
+}
+
+// Runs `cd` over `input`, appending to `output`. On an input sequence the target
+// cannot take (or a malformed one), `onBad` appends a substitute and returns how
+// many input bytes to skip. Output bytes are produced in chunks.
+template <typename OnBad>
+void Convert(iconv_t cd, const char* input, size_t inputLength, std::string& output, OnBad onBad) {
+  char chunk[16384];
+  char* in = const_cast<char*>(input);
+  size_t inLeft = inputLength;
+  while (inLeft > 0) {
+    char* out = chunk;
+    size_t outLeft = sizeof chunk;
+    const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
+    output.append(chunk, static_cast<size_t>(out - chunk));
+    if (rc != static_cast<size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // EILSEQ or EINVAL (incomplete sequence at the end): substitute and go on.
+    const size_t skip = onBad(in, inLeft, output);
+    in += skip;
+    inLeft -= skip;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+struct Composition {
+  char16_t base;
+  char16_t mark;
+  char16_t composed;
+};
+
+// Precomposed Latin letters that code page 936 holds (the pinyin set).
+constexpr Composition kCompositions[] = {
+    {u'a', 0x0304, 0x0101},   {u'a', 0x0301, 0x00E1},   {u'a', 0x030C, 0x01CE},
+    {u'a', 0x0300, 0x00E0},   {u'e', 0x0304, 0x0113},   {u'e', 0x0301, 0x00E9},
+    {u'e', 0x030C, 0x011B},   {u'e', 0x0300, 0x00E8},   {u'e', 0x0302, 0x00EA},
+    {u'i', 0x0304, 0x012B},   {u'i', 0x0301, 0x00ED},   {u'i', 0x030C, 0x01D0},
+    {u'i', 0x0300, 0x00EC},   {u'o', 0x0304, 0x014D},   {u'o', 0x0301, 0x00F3},
+    {u'o', 0x030C, 0x01D2},   {u'o', 0x0300, 0x00F2},   {u'u', 0x0304, 0x016B},
+    {u'u', 0x0301, 0x00FA},   {u'u', 0x030C, 0x01D4},   {u'u', 0x0300, 0x00F9},
+    {u'u', 0x0308, 0x00FC},   {0x00FC, 0x0304, 0x01D6}, {0x00FC, 0x0301, 0x01D8},
+    {0x00FC, 0x030C, 0x01DA}, {0x00FC, 0x0300, 0x01DC}, {u'n', 0x0301, 0x0144},
+    {u'n', 0x030C, 0x0148},   {u'n', 0x0300, 0x01F9},   {u'm', 0x0301, 0x1E3F},
+};
+
+char16_t Compose(char16_t base, char16_t mark) {
+  for (const auto& entry : kCompositions) {
+    if (entry.base == base && entry.mark == mark) return entry.composed;
+  }
+  return 0;
+}
+
+bool IsCombiningMark(char16_t unit) {
+  return unit >= 0x0300 && unit <= 0x036F;
+}
+
+std::u16string PrecomposeForGbk(std::u16string_view text) {
+  std::u16string result;
+  result.reserve(text.size());
+  for (char16_t unit : text) {
+    if (IsCombiningMark(unit) && !result.empty()) {
+      // A mark may follow a letter that an earlier mark already composed (u, diaeresis, tone).
+      if (const char16_t composed = Compose(result.back(), unit)) {
+        result.back() = composed;
+        continue;
+      }
+    }
+    result.push_back(unit);
+  }
+  return result;
+}
+
+bool HasCombiningMark(std::u16string_view text) {
+  for (char16_t unit : text) {
+    if (IsCombiningMark(unit)) return true;
+  }
+  return false;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16Units(std::string_view utf8) {
+  // A malformed sequence is replaced per maximal ill-formed subpart (one U+FFFD
+  // for the longest prefix of a valid sequence, then scanning goes on).
+  std::u16string out;
+  out.reserve(utf8.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+  const size_t size = utf8.size();
+  size_t i = 0;
+  while (i < size) {
+    const unsigned char lead = bytes[i];
+    if (lead < 0x80) {
+      out.push_back(lead);
+      ++i;
+      continue;
+    }
+    int need;
+    char32_t cp;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      need = 1;
+      cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      need = 2;
+      cp = lead & 0x0F;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      need = 3;
+      cp = lead & 0x07;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    bool ok = true;
+    for (int k = 0; k < need; ++k, ++j) {
+      const unsigned char lo = k == 0 ? low : 0x80;
+      const unsigned char hi = k == 0 ? high : 0xBF;
+      if (j >= size || bytes[j] < lo || bytes[j] > hi) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (bytes[j] & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(kReplacement);
+      i = j;  // the valid prefix is consumed by one replacement character
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i = j;
+  }
+  return out;
+}
+
+std::string Utf16UnitsToUtf8(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size() * 3);
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    char32_t cp = utf16[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+        utf16[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = kReplacement;
+    }
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+Text Utf16UnitsToGbk(std::u16string_view utf16) {
+  std::u16string composed;
+  if (HasCombiningMark(utf16)) {
+    composed = PrecomposeForGbk(utf16);
+    utf16 = composed;
+  }
+  Text out;
+  out.reserve(utf16.size() * 2);
+  IconvHandle& handle = GbkFromUtf16();
+  if (!handle.valid()) {
+    for (char16_t unit : utf16) out.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+    return out;
+  }
+  Convert(handle.get(), reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2, out,
+          [](const char* in, size_t left, std::string& output) -> size_t {
+            output.push_back('?');
+            if (left < 2) return left;
+            char16_t unit;
+            std::memcpy(&unit, in, 2);
+            // A whole surrogate pair is one character and gets one "?".
+            if (unit >= 0xD800 && unit <= 0xDBFF && left >= 4) {
+              char16_t next;
+              std::memcpy(&next, in + 2, 2);
+              if (next >= 0xDC00 && next <= 0xDFFF) return 4;
+            }
+            return 2;
+          });
+  return out;
+}
+
+std::u16string GbkToUtf16Units(std::string_view gbk) {
+  std::string bytes;
+  bytes.reserve(gbk.size() * 2);
+  IconvHandle& handle = Utf16FromGbk();
+  if (handle.valid()) {
+    Convert(handle.get(), gbk.data(), gbk.size(), bytes,
+            [](const char* in, size_t left, std::string& output) -> size_t {
+              output.append("\xFD\xFF", 2);  // U+FFFD, low byte first
+              // A bad lead byte with a byte after it is taken as one broken
+              // character unless that byte is ASCII, which stands for itself.
+              const auto lead = static_cast<unsigned char>(in[0]);
+              if (lead >= 0x81 && lead <= 0xFE && left >= 2 &&
+                  static_cast<unsigned char>(in[1]) >= 0x80) {
+                return 2;
+              }
+              return 1;
+            });
+  }
+  std::u16string out(bytes.size() / 2, u'\0');
+  std::memcpy(out.data(), bytes.data(), out.size() * 2);
+  return out;
+}
+
+std::string GbkToUtf8(std::string_view gbk) {
+  return Utf16UnitsToUtf8(GbkToUtf16Units(gbk));
+}
+
+Text Utf8ToGbkText(std::string_view utf8) {
+  return Utf16UnitsToGbk(Utf8ToUtf16Units(utf8));
+}
+
+}  // namespace yj

@@ -1,0 +1,232 @@
+#include "text/gbk_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace yj {
+namespace {
+
+unsigned char Fold(unsigned char byte) {
+  return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + 32) : byte;
+}
+
+// Length in bytes of the character that begins at `index`; a lead byte at the
+// very end of the text counts as a one-byte character so nothing reads past it.
+size_t CharLength(std::string_view text, size_t index) {
+  return (IsLeadByte(static_cast<unsigned char>(text[index])) && index + 1 < text.size()) ? 2 : 1;
+}
+
+// Whether `part` stands at `index` of `subject`. The part is walked character by
+// character so that only single-byte letters are folded: the trail byte of a
+// double-byte character may equal an ASCII letter and must compare exactly.
+bool MatchesAt(std::string_view subject, size_t index, std::string_view part, bool ignoreCase) {
+  if (subject.size() - index < part.size()) return false;
+  for (size_t j = 0; j < part.size();) {
+    const auto a = static_cast<unsigned char>(subject[index + j]);
+    const auto b = static_cast<unsigned char>(part[j]);
+    if (IsLeadByte(b)) {
+      if (a != b) return false;
+      if (j + 1 < part.size() && subject[index + j + 1] != part[j + 1]) return false;
+      j += 2;
+      continue;
+    }
+    if (ignoreCase ? Fold(a) != Fold(b) : a != b) return false;
+    ++j;
+  }
+  return true;
+}
+
+// 0-based index of the first character boundary at or after the 0-based `from`.
+size_t BoundaryAtOrAfter(std::string_view text, size_t from) {
+  size_t index = 0;
+  while (index < from && index < text.size()) index += CharLength(text, index);
+  return index;
+}
+
+// 0-based index of the first occurrence at a boundary at or after boundary `from`.
+size_t FindFromBoundary(std::string_view subject, std::string_view part, size_t from,
+                        bool ignoreCase) {
+  for (size_t index = from; index < subject.size(); index += CharLength(subject, index)) {
+    if (MatchesAt(subject, index, part, ignoreCase)) return index;
+  }
+  return std::string_view::npos;
+}
+
+bool IsSpaceAt(std::string_view text, size_t index) {
+  return text[index] == ' ';
+}
+
+bool IsIdeographicSpaceAt(std::string_view text, size_t index) {
+  return index + 1 < text.size() && static_cast<unsigned char>(text[index]) == 0xA1 &&
+         static_cast<unsigned char>(text[index + 1]) == 0xA1;
+}
+
+}  // namespace
+
+Text TextFromBytes(std::string_view bytes) {
+  const size_t zero = bytes.find('\0');
+  return Text(zero == std::string_view::npos ? bytes : bytes.substr(0, zero));
+}
+
+long FindText(std::string_view subject, std::string_view part, long start, bool ignoreCase) {
+  const size_t from = start <= 1 ? 0 : static_cast<size_t>(start - 1);
+  if (from >= subject.size()) return -1;
+  if (part.empty()) return 1;
+  const size_t found =
+      FindFromBoundary(subject, part, BoundaryAtOrAfter(subject, from), ignoreCase);
+  return found == std::string_view::npos ? -1 : static_cast<long>(found + 1);
+}
+
+Text ReplaceText(std::string_view text, std::string_view find, std::string_view replacement,
+                 long start, std::optional<long> limit, bool ignoreCase) {
+  const size_t from = start <= 1 ? 0 : static_cast<size_t>(start - 1);
+  if (text.empty() || find.empty() || from >= text.size()) return Text(text);
+  long remaining = limit.value_or(-1);
+  if (remaining == 0) return Text(text);
+
+  Text result;
+  result.reserve(text.size());
+  size_t index = BoundaryAtOrAfter(text, from);
+  result.append(text.substr(0, index));
+  while (index < text.size()) {
+    if (remaining != 0 && MatchesAt(text, index, find, ignoreCase)) {
+      result.append(replacement);
+      index += find.size();
+      if (remaining > 0) --remaining;
+      continue;
+    }
+    if (remaining == 0) break;
+    const size_t length = CharLength(text, index);
+    result.append(text.substr(index, length));
+    index += length;
+  }
+  if (index < text.size()) result.append(text.substr(index));
+  return result;
+}
+
+std::vector<Text> SplitText(std::string_view text, std::string_view separator) {
+  std::vector<Text> items;
+  if (text.empty()) return items;
+  if (separator.empty()) {
+    items.emplace_back(text);
+    return items;
+  }
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const size_t found = FindFromBoundary(text, separator, begin, false);
+    if (found == std::string_view::npos) {
+      items.emplace_back(text.substr(begin));
+      return items;
+    }
+    items.emplace_back(text.substr(begin, found - begin));
+    begin = found + separator.size();
+  }
+  return items;  // a trailing separator leaves no empty last item
+}
+
+Text TrimSpaces(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    if (IsSpaceAt(text, begin)) {
+      ++begin;
+    } else if (IsIdeographicSpaceAt(text, begin)) {
+      begin += 2;
+    } else {
+      break;
+    }
+  }
+  // Walk forward by characters to find the last one that is not a space, so a
+  // trail byte A1 is never taken for half of an ideographic space.
+  size_t end = begin;
+  for (size_t index = begin; index < text.size();) {
+    const size_t length = CharLength(text, index);
+    const bool space = IsSpaceAt(text, index) || IsIdeographicSpaceAt(text, index);
+    index += space ? (IsSpaceAt(text, index) ? 1 : 2) : length;
+    if (!space) end = index;
+  }
+  return Text(text.substr(begin, end - begin));
+}
+
+Text RemoveSpaces(std::string_view text) {
+  Text result;
+  result.reserve(text.size());
+  for (size_t index = 0; index < text.size();) {
+    if (IsSpaceAt(text, index)) {
+      ++index;
+    } else if (IsIdeographicSpaceAt(text, index)) {
+      index += 2;
+    } else {
+      const size_t length = CharLength(text, index);
+      result.append(text.substr(index, length));
+      index += length;
+    }
+  }
+  return result;
+}
+
+Text LowerAscii(std::string_view text) {
+  Text result(text);
+  for (size_t index = 0; index < result.size();) {
+    const size_t length = CharLength(result, index);
+    if (length == 1)
+      result[index] = static_cast<char>(Fold(static_cast<unsigned char>(result[index])));
+    index += length;
+  }
+  return result;
+}
+
+int64_t TextToInteger(std::string_view text) {
+  // Full-width forms (GBK A3 B0..A3 B9 digits, A3 AB plus, A3 AD minus, A1 A1
+  // space) are read as their ASCII counterparts.
+  auto next = [&](size_t& index) -> int {
+    if (index >= text.size()) return -1;
+    const auto byte = static_cast<unsigned char>(text[index]);
+    if (IsLeadByte(byte) && index + 1 < text.size()) {
+      const auto trail = static_cast<unsigned char>(text[index + 1]);
+      index += 2;
+      if (byte == 0xA3 && trail >= 0xB0 && trail <= 0xB9) return '0' + (trail - 0xB0);
+      if (byte == 0xA3 && trail == 0xAB) return '+';
+      if (byte == 0xA3 && trail == 0xAD) return '-';
+      if (byte == 0xA1 && trail == 0xA1) return ' ';
+      return 0x100;  // any other character ends the number
+    }
+    ++index;
+    return byte;
+  };
+  size_t index = 0;
+  int c = next(index);
+  while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+    c = next(index);
+  }
+  bool negative = false;
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    c = next(index);
+  }
+  uint64_t magnitude = 0;
+  const uint64_t cap = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
+  while (c >= '0' && c <= '9') {
+    magnitude =
+        magnitude > cap / 10 ? cap : std::min(cap, magnitude * 10 + static_cast<uint64_t>(c - '0'));
+    c = next(index);
+  }
+  if (negative) {
+    return magnitude >= cap ? std::numeric_limits<int64_t>::min()
+                            : -static_cast<int64_t>(magnitude);
+  }
+  return magnitude >= cap ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(magnitude);
+}
+
+Text IntegerToText(int64_t value) {
+  return std::to_string(value);
+}
+
+Text RealToText(double value) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.13G", value);
+  Text text(buffer);
+  return text == "-0" ? Text("0") : text;
+}
+
+}  // namespace yj

@@ -1,0 +1,66 @@
+// Operations on GBK byte strings, the program's own text form.
+//
+// A Text is a string of GBK bytes: a Chinese character takes two bytes, a lead
+// byte of 0x80 or above and the byte after it. Positions count bytes from 1 and
+// a failed search yields -1. Searches step over double-byte characters as one
+// unit, so a match is only tried where a character begins, and letter case is
+// folded for the ASCII letters only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yj {
+
+using Text = std::string;        // GBK bytes; an empty text and a missing one are the same
+using ByteBuffer = std::string;  // counted bytes that may hold zeros
+
+inline constexpr bool IsLeadByte(unsigned char byte) {
+  return byte >= 0x80;
+}
+
+// The bytes of `bytes` up to its first zero byte (all of them when there is none).
+Text TextFromBytes(std::string_view bytes);
+
+// 1-based position of the first occurrence of `part` that begins at a character
+// boundary at or after `start` (1 or less: the beginning), or -1. An empty part is
+// found at 1 whenever the searched stretch is not empty.
+long FindText(std::string_view subject, std::string_view part, long start = 1,
+              bool ignoreCase = false);
+
+inline bool ContainsText(std::string_view subject, std::string_view part, bool ignoreCase = false) {
+  return FindText(subject, part, 1, ignoreCase) != -1;
+}
+
+// Replaces occurrences of `find` from `start` on, left to right, never
+// overlapping and never rescanning a replacement. `limit` caps the number of
+// replacements (0: none, negative or absent: no limit).
+Text ReplaceText(std::string_view text, std::string_view find, std::string_view replacement,
+                 long start = 1, std::optional<long> limit = std::nullopt, bool ignoreCase = false);
+
+// Splits at `separator`: empty items between two separators and before a leading
+// one are kept, an empty item after a trailing separator is dropped, and an empty
+// text gives no items.
+std::vector<Text> SplitText(std::string_view text, std::string_view separator);
+
+// Removes ASCII spaces and ideographic spaces (A1 A1) at both ends; nothing else.
+Text TrimSpaces(std::string_view text);
+// Removes every ASCII space and ideographic space.
+Text RemoveSpaces(std::string_view text);
+
+// Lower-cases the ASCII letters A to Z; the bytes of double-byte characters pass.
+Text LowerAscii(std::string_view text);
+
+// Skips leading white space, takes an optional sign and the decimal digits up to
+// the first other character (full-width digits and signs count as ASCII ones).
+// No digits give 0; values beyond the 64-bit range are clamped.
+int64_t TextToInteger(std::string_view text);
+
+Text IntegerToText(int64_t value);
+// At most 13 significant digits, no trailing zeros or decimal point (2.0 gives "2").
+Text RealToText(double value);
+
+}  // namespace yj
