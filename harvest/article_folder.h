@@ -1,0 +1,18 @@
+#pragma once
+
+#include "text/gbk_text.h"
+
+namespace yj {
+
+// The longest folder name in bytes of UTF-8 that still leaves room for the
+// summary file's ".txt" within one file-name component (255 bytes on Linux).
+inline constexpr size_t kMaxFolderNameUtf8Bytes = 255 - 4;
+
+// The folder name made from an article title: every character a file name
+// cannot hold on Windows ("|", "\", "/", ":", "*", "?", double quote, "<", ">"
+// and the control characters) becomes a space, whole GBK characters at a time;
+// spaces (ASCII and ideographic) are trimmed; a name of dots only becomes empty;
+// a name too long for the file system is cut at a whole character.
+Text ArticleFolderName(std::string_view title);
+
+}  // namespace yj

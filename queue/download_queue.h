@@ -1,0 +1,32 @@
+// Saving the pictures of a harvest one after another, in picture order.
+//
+// The harvest starts picture 1 and the timer; every tick (every 500 ms, and at
+// once when a download has returned) looks whether the current download has
+// ended and then counts it and starts the next picture, or ends the run.
+#pragma once
+
+#include <memory>
+
+#include "queue/program_state.h"
+#include "queue/window_port.h"
+
+namespace yj {
+
+// Starts the run over the complete picture list: picture 1, the timer and the
+// status text "获取完成，共N个图片". Called by the harvest.
+void StartDownloadRun(const std::shared_ptr<ProgramState>& state,
+                      const std::shared_ptr<WindowPort>& window);
+
+// The timer's tick, on the UI thread.
+void OnTimerTick(const std::shared_ptr<ProgramState>& state,
+                 const std::shared_ptr<WindowPort>& window);
+
+// Starts a detached thread that downloads CurrentUrl into CurrentPath.
+void StartDownloadWorker(const std::shared_ptr<ProgramState>& state,
+                         const std::shared_ptr<WindowPort>& window);
+
+// The status text of a finished run: "下载完成，共N个图片", followed by
+// "，失败M个" when M pictures could not be saved.
+Text CompletionText(int32_t pictureCount, int32_t failedCount);
+
+}  // namespace yj
