@@ -40,6 +40,10 @@ void DownloadWorker(const std::shared_ptr<ProgramState>& state,
 
 void SpawnWorker(const std::shared_ptr<ProgramState>& state,
                  const std::shared_ptr<WindowPort>& window) {
+  // A download writes the counters only once its first block has arrived; until
+  // then they would still show the previous picture. The tick does not go by them.
+  state->bytesTotal.store(0);
+  state->bytesReceived.store(0);
   // The worker gets its own copies: a later change of the current picture cannot reach it.
   std::thread(DownloadWorker, state, window, state->currentUrl, state->currentPath).detach();
 }

@@ -102,8 +102,8 @@ bool UiLoop::OnLoopThread() const {
   return loopThread_ == std::this_thread::get_id();
 }
 
-LoopWindowPort::LoopWindowPort(UiLoop& loop, std::shared_ptr<WindowPort> view)
-    : loop_(loop), view_(std::move(view)) {}
+LoopWindowPort::LoopWindowPort(std::shared_ptr<UiLoop> loop, std::shared_ptr<WindowPort> view)
+    : loop_(std::move(loop)), view_(std::move(view)) {}
 
 void LoopWindowPort::SetTickHandler(UiLoop::Task tick) {
   tick_ = std::move(tick);
@@ -111,49 +111,49 @@ void LoopWindowPort::SetTickHandler(UiLoop::Task tick) {
 
 Text LoopWindowPort::AddressText() {
   Text text;
-  loop_.Invoke([&] { text = view_->AddressText(); });
+  loop_->Invoke([&] { text = view_->AddressText(); });
   return text;
 }
 
 void LoopWindowPort::SetStatusText(const Text& text) {
-  loop_.Invoke([&] { view_->SetStatusText(text); });
+  loop_->Invoke([&] { view_->SetStatusText(text); });
 }
 
 void LoopWindowPort::SetLabel(InfoLabel label, const Text& text) {
-  loop_.Invoke([&] { view_->SetLabel(label, text); });
+  loop_->Invoke([&] { view_->SetLabel(label, text); });
 }
 
 void LoopWindowPort::ClearRows() {
-  loop_.Invoke([&] { view_->ClearRows(); });
+  loop_->Invoke([&] { view_->ClearRows(); });
 }
 
 int LoopWindowPort::AppendRow(const Text& number) {
   int row = -1;
-  loop_.Invoke([&] { row = view_->AppendRow(number); });
+  loop_->Invoke([&] { row = view_->AppendRow(number); });
   return row;
 }
 
 void LoopWindowPort::SetCell(int row, int column, const Text& text) {
-  loop_.Invoke([&] { view_->SetCell(row, column, text); });
+  loop_->Invoke([&] { view_->SetCell(row, column, text); });
 }
 
 void LoopWindowPort::SetStartEnabled(bool enabled) {
-  loop_.Invoke([&] { view_->SetStartEnabled(enabled); });
+  loop_->Invoke([&] { view_->SetStartEnabled(enabled); });
 }
 
 void LoopWindowPort::SetTimerPeriod(int milliseconds) {
-  loop_.Invoke([&] {
+  loop_->Invoke([&] {
     view_->SetTimerPeriod(milliseconds);
-    loop_.SetTimer(milliseconds, tick_);
+    loop_->SetTimer(milliseconds, tick_);
   });
 }
 
 void LoopWindowPort::ShowMessage(const Text& text, const Text& caption, int flags) {
-  loop_.Invoke([&] { view_->ShowMessage(text, caption, flags); });
+  loop_->Invoke([&] { view_->ShowMessage(text, caption, flags); });
 }
 
 void LoopWindowPort::RequestTick() {
-  if (tick_) loop_.Post(tick_);
+  if (tick_) loop_->Post(tick_);
 }
 
 }  // namespace yj

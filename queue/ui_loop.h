@@ -45,10 +45,13 @@ class UiLoop {
 };
 
 // Makes a single-threaded window implementation safe to call from any thread by
-// carrying every call out on a UiLoop. The timer and tick requests drive `tick`.
+// carrying every call out on a UiLoop. The timer and tick requests drive the tick
+// handler, which is set once before any worker thread can call in. Worker threads
+// may outlive the front end: they share the loop, and once it has stopped their
+// calls return at once.
 class LoopWindowPort : public WindowPort {
  public:
-  LoopWindowPort(UiLoop& loop, std::shared_ptr<WindowPort> view);
+  LoopWindowPort(std::shared_ptr<UiLoop> loop, std::shared_ptr<WindowPort> view);
   void SetTickHandler(UiLoop::Task tick);
 
   Text AddressText() override;
@@ -64,7 +67,7 @@ class LoopWindowPort : public WindowPort {
   void RequestTick() override;
 
  private:
-  UiLoop& loop_;
+  std::shared_ptr<UiLoop> loop_;
   std::shared_ptr<WindowPort> view_;
   UiLoop::Task tick_;
 };

@@ -10,16 +10,16 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
 echo "== normal build"
-scripts/build.sh build
+scripts/build.sh build -DYUNJING_BUILD_TESTS=ON -DYUNJING_BUILD_BENCH=ON -DYUNJING_BUILD_APP=ON
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-scripts/build.sh build-asan -DYUNJING_SANITIZE=ON -DYUNJING_BUILD_BENCH=OFF
+scripts/build.sh build-asan -DYUNJING_SANITIZE=ON -DYUNJING_BUILD_TESTS=ON -DYUNJING_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
 
 echo "== ThreadSanitizer build (harvest and queue)"
-scripts/build.sh build-tsan -DYUNJING_TSAN=ON -DYUNJING_BUILD_BENCH=OFF -DYUNJING_BUILD_APP=OFF
+TARGETS="harvest_tests queue_tests" scripts/build.sh build-tsan -DYUNJING_TSAN=ON -DYUNJING_BUILD_TESTS=ON -DYUNJING_BUILD_BENCH=OFF -DYUNJING_BUILD_APP=OFF
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L 'harvest|queue'
 

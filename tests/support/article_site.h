@@ -1,0 +1,90 @@
+// A local article site for end-to-end tests: one page and its pictures served by
+// the loopback server, with byte ranges honoured like a real picture server.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+
+#include "tests/support/loopback_server.h"
+
+namespace yj::test {
+
+inline std::string RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (auto& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+class ArticleSite {
+ public:
+  ArticleSite() : server_([this](const RecordedRequest& request) { return Answer(request); }) {}
+
+  // Paths are served exactly; anything else is a 404.
+  void Serve(const std::string& path, std::string body, std::string contentType = "image/jpeg") {
+    std::lock_guard lock(mutex_);
+    resources_[path] = {std::move(body), std::move(contentType)};
+  }
+  void Remove(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    resources_.erase(path);
+  }
+  // The next `count` requests for `path` break off after `bytes` body bytes.
+  void BreakNext(const std::string& path, int count, size_t bytes) {
+    std::lock_guard lock(mutex_);
+    breaks_[path] = {count, bytes};
+  }
+
+  std::string Url(const std::string& path) const { return server_.Url(path); }
+  LoopbackServer& server() { return server_; }
+
+ private:
+  struct Resource {
+    std::string body;
+    std::string contentType;
+  };
+  struct Break {
+    int count;
+    size_t bytes;
+  };
+
+  Reply Answer(const RecordedRequest& request) {
+    std::lock_guard lock(mutex_);
+    const auto found = resources_.find(request.target);
+    if (found == resources_.end()) return Reply::Http(404, "not found");
+    const std::string& body = found->second.body;
+    const std::string type = "Content-Type: " + found->second.contentType;
+
+    auto broken = breaks_.find(request.target);
+    if (broken != breaks_.end() && broken->second.count > 0) {
+      --broken->second.count;
+      Reply reply = Reply::Http(200, body, {type});
+      const std::string& whole = reply.pieces.at(0).bytes;
+      reply.pieces.at(0).bytes = whole.substr(0, whole.size() - body.size() + broken->second.bytes);
+      return reply;
+    }
+
+    const std::string range = request.Header("Range");
+    if (range.rfind("bytes=", 0) == 0) {
+      const size_t from = std::stoul(range.substr(6));
+      const std::string total = std::to_string(body.size());
+      if (from >= body.size()) {
+        return Reply::Http(416, "", {"Content-Range: bytes */" + total});
+      }
+      Reply reply = Reply::Http(206, body.substr(from),
+                                {type, "Content-Range: bytes " + std::to_string(from) + "-" +
+                                           std::to_string(body.size() - 1) + "/" + total});
+      return reply;
+    }
+    return Reply::Http(200, body, {type});
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, Resource> resources_;
+  std::map<std::string, Break> breaks_;
+  LoopbackServer server_;  // last: it stops before the resources it serves go
+};
+
+}  // namespace yj::test

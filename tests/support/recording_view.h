@@ -1,0 +1,57 @@
+// A window for tests: records what the harvest and the queue show. Called on
+// the loop thread of a LoopFrontEnd only.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "queue/window_port.h"
+
+namespace yj::test {
+
+class RecordingView : public WindowPort {
+ public:
+  struct Message {
+    Text text;
+    Text caption;
+    int flags;
+  };
+
+  explicit RecordingView(Text address = {}) : address(std::move(address)) {}
+
+  Text AddressText() override { return address; }
+  void SetStatusText(const Text& text) override { statusTexts.push_back(text); }
+  void SetLabel(InfoLabel label, const Text& text) override {
+    (label == InfoLabel::kTitle ? title : label == InfoLabel::kAuthor ? author : music) = text;
+  }
+  void ClearRows() override { rows.clear(); }
+  int AppendRow(const Text& number) override {
+    rows.push_back({number, {}});
+    return static_cast<int>(rows.size()) - 1;
+  }
+  void SetCell(int row, int column, const Text& text) override {
+    auto& cells = rows.at(static_cast<size_t>(row));
+    (column == 0 ? cells.first : cells.second) = text;
+  }
+  void SetStartEnabled(bool enabled) override { startEnabledChanges.push_back(enabled); }
+  void SetTimerPeriod(int milliseconds) override { timerPeriods.push_back(milliseconds); }
+  void ShowMessage(const Text& text, const Text& caption, int flags) override {
+    messages.push_back({text, caption, flags});
+    if (onMessage) onMessage();
+  }
+  void ProcessPendingMessages() override {}
+  void RequestTick() override {}
+
+  Text address;
+  std::vector<Text> statusTexts;
+  Text title;
+  Text author;
+  Text music;
+  std::vector<std::pair<Text, Text>> rows;
+  std::vector<bool> startEnabledChanges;
+  std::vector<int> timerPeriods;
+  std::vector<Message> messages;
+  std::function<void()> onMessage;  // runs while the "box" is open
+};
+
+}  // namespace yj::test
