@@ -76,11 +76,18 @@ int Run(const CommandLine& command) {
     if (!command.quiet) std::printf("示例文章：%s\n", address.c_str());
   }
 
+  std::string directory = command.directory.empty() ? "." : command.directory;
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (!std::filesystem::is_directory(directory)) {
+    std::fprintf(stderr, "yunjing: 无法创建目录 %s\n", directory.c_str());
+    return kExitSomeFailed;
+  }
+
   std::shared_ptr<ProgramState> state = CreateGlobals();
   state->winsockSession.Start();
   if (!command.siteDomain.empty()) state->siteDomain = Utf8ToGbkText(command.siteDomain);
-  std::string directory = command.directory.empty() ? "." : command.directory;
-  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   state->baseDirectory = Utf8ToGbkText(directory);
 
   const Outcome outcome = Harvest(state, address, command.quiet);
