@@ -21,8 +21,13 @@ inline constexpr long kMaxBodyBytes = 64L * 1024 * 1024;
 // Pointer parameters are in/out or out variables of the caller; nullptr leaves
 // them out. A non-null `cookies` (even pointing at an empty text) switches the
 // HTTP layer's own cookie store off for this request and receives the merged
-// cookies afterwards. A present `proxy` (even empty) routes http addresses
-// through "http=" + proxy.
+// cookies afterwards. A present, non-empty `proxy` ("host:port") carries the
+// requests for http addresses; https addresses always go direct.
+//
+// Failures give an empty buffer. When no connection could be made (no such host,
+// refused, a port outside 1 to 65535, time-out) no parameter has changed; when
+// the answer failed later (TLS refused, no or oversized header block, a body
+// beyond kMaxBodyBytes) the header text is 5000 spaces.
 ByteBuffer WebRequest(const Text& address, int method = 0, const Text& postText = {},
                       Text* cookies = nullptr, Text* returnedCookies = nullptr,
                       Text* extraHeaders = nullptr, Text* redirectAddress = nullptr,

@@ -1,6 +1,12 @@
 // A scriptable HTTP server on 127.0.0.1 for tests: it records every request byte
 // for byte and answers with scripted bytes (split writes, delays, early close,
 // silence, a never-ending body). Optionally speaks TLS with a given certificate.
+//
+// Each connection is served on its own thread; the handler runs on that thread
+// once a whole request (headers and Content-Length body) has arrived. A request
+// cut off by the client is recorded as it came, and not answered. Waits inside
+// the server end as soon as the server is destroyed, and the server threads never
+// raise SIGPIPE for the process.
 #pragma once
 
 #include <chrono>
@@ -18,7 +24,9 @@ struct RecordedRequest {
   std::string target;   // "/path?query" as sent on the request line
   std::string headers;  // header lines after the request line, each ended by CR LF
   std::string body;     // Content-Length bytes after the blank line
+  int connection = 0;   // 1-based number of the connection it arrived on, in accept order
   std::string Header(const std::string& name) const;  // value of the first such line, trimmed
+  bool HasHeader(const std::string& name) const;      // some line has this name (any case)
 };
 
 struct Piece {
@@ -34,7 +42,9 @@ struct Reply {
   bool closeWithoutAnswer = false;  // close as soon as the request is read
 
   static Reply Bytes(std::string bytes);  // one piece, then close
-  // A complete answer: "HTTP/1.1 <status>\r\n", the headers, Content-Length, blank line, body.
+  // A complete answer: "HTTP/1.1 <status> <reason>\r\n" (the usual reason phrase, e.g.
+  // "301 Moved Permanently"), the header lines, "Content-Length" unless a line gives
+  // Content-Length or Transfer-Encoding, the blank line, the body.
   static Reply Http(int status, std::string body, std::vector<std::string> headerLines = {});
 };
 
@@ -45,7 +55,9 @@ struct TlsIdentity {
   std::string privateKeyPemPath;
 };
 
-// Makes a throw-away self-signed certificate for "localhost" and 127.0.0.1 in `directory`.
+// Makes a throw-away self-signed certificate for "localhost" and 127.0.0.1 in
+// `directory`, under file names no other call (in any process) uses; the caller
+// may delete the files once its servers are gone. Throws std::runtime_error on failure.
 TlsIdentity MakeSelfSignedIdentity(const std::string& directory);
 
 class LoopbackServer {
@@ -61,6 +73,9 @@ class LoopbackServer {
   std::string Url(const std::string& path) const;
   std::vector<RecordedRequest> Requests() const;  // in arrival order
   size_t RequestCount() const;
+  // Waits until at least `count` requests have arrived; false after `timeout`.
+  bool WaitForRequests(size_t count, std::chrono::milliseconds timeout) const;
+  size_t ConnectionCount() const;  // connections accepted so far
 
  private:
   struct Impl;

@@ -1,0 +1,155 @@
+#include "net/web/web_request.h"
+
+#include "net/web/address.h"
+#include "net/web/code_page.h"
+#include "net/web/cookies.h"
+#include "net/web/http_client.h"
+#include "text/text_helpers.h"
+
+namespace yj {
+namespace {
+
+constexpr size_t kHeaderBufferBytes = 5000;  // the header block plus its ending zero byte
+constexpr size_t kUtf8BodyWindow = 499;      // "utf-8" must start at byte 499 or before
+
+bool IsSecureAddress(std::string_view address) {
+  return LowerAscii(address.substr(0, 5)) == "https";
+}
+
+// The object path as a URL piece: bytes that may not stand in a URL as they are
+// (controls, spaces, bytes of double-byte characters) percent-encoded, all else kept.
+std::string EncodePath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(path.size());
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F) {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0x0F];
+    } else {
+      encoded += c;
+    }
+  }
+  return encoded;
+}
+
+// Adds the lines the request always carries to the caller's header text; every
+// test is case-sensitive and every added line is preceded by CR LF.
+Text CompleteHeaderText(Text headers, const Text& address, const Text* cookies) {
+  if (!ContainsText(headers, "Referer:")) {
+    headers += (headers.empty() ? "Referer: " : "\r\nReferer: ") + address;
+  }
+  if (!ContainsText(headers, "Accept:")) headers += "\r\nAccept: */*";
+  if (!ContainsText(headers, "Accept-Language:")) headers += "\r\nAccept-Language: zh-cn";
+  if (!ContainsText(headers, "Content-Type:")) {
+    headers += "\r\nContent-Type: application/x-www-form-urlencoded";
+  }
+  if (cookies != nullptr && !cookies->empty()) headers += "\r\nCookie: " + *cookies;
+  return headers;
+}
+
+Text AgentFor(const Text& headers) {
+  if (!ContainsText(headers, "User-Agent:", true)) return kDefaultUserAgent;
+  Text agent = TrimSpaces(TextBetween(headers, "User-Agent:", "\r\n"));
+  if (agent.empty()) agent = ValueAfterColon(headers);
+  return agent;
+}
+
+bool AnnouncesUtf8(const ByteBuffer& body, const Text& responseHeaders) {
+  const size_t at = body.find("utf-8");
+  if (at != ByteBuffer::npos && at < kUtf8BodyWindow) return true;
+  return ContainsText(responseHeaders, "utf-8", true);
+}
+
+ByteBuffer Request(const Text& address, int method, const Text& postText, Text* cookies,
+                   Text* returnedCookies, Text* extraHeaders, Text* redirectAddress,
+                   bool noRedirect, ByteBuffer* postBytes, const std::optional<Text>& proxy,
+                   Text* responseHeaders, int followUps) {
+  const Text givenHeaders = extraHeaders != nullptr ? *extraHeaders : Text();
+  const bool secure = IsSecureAddress(address);
+  const int port = PortFromAddress(address);
+  // No connection can be made to a port outside 1 to 65535: fail as a failed
+  // connect does, with every parameter as it was.
+  if (port < 1 || port > 65535) return {};
+  const Text host = HostFromAddress(address);
+  const Text path = PathFromAddress(address);
+
+  HttpCall call;
+  call.url = (secure ? "https://" : "http://") + host;
+  if (port != (secure ? 443 : 80)) call.url += ":" + IntegerToText(port);
+  call.url += EncodePath(path);
+  call.post = method == 1;
+  call.userAgent = AgentFor(givenHeaders);
+  call.proxy = proxy;
+  call.useCookieStore = cookies == nullptr;
+  call.followRedirects = !noRedirect;
+  const Text headerText = CompleteHeaderText(givenHeaders, address, cookies);
+  call.headerLines = SplitText(headerText, "\r\n");
+  call.sendBody = method != 0;
+  if (call.sendBody) {
+    call.body = postBytes != nullptr ? *postBytes : ByteBuffer();
+    if (call.body.empty()) call.body = postText;
+  }
+
+  HttpAnswer answer = PerformHttp(call);
+  if (answer.outcome == HttpOutcome::kNotConnected) return {};
+
+  if (extraHeaders != nullptr) *extraHeaders = headerText;
+  if (call.sendBody && postBytes != nullptr) *postBytes = call.body;
+
+  // A header block that did not come, or would not fit the 5000-byte buffer,
+  // leaves the buffer's 5000 spaces.
+  Text rawHeaders(kHeaderBufferBytes, ' ');
+  if (answer.outcome != HttpOutcome::kFailed) {
+    Text block = TextFromBytes(answer.headerBlock);
+    if (block.size() < kHeaderBufferBytes) rawHeaders = std::move(block);
+  }
+  const ByteBuffer body = std::move(answer.body);
+
+  Text location = redirectAddress != nullptr ? *redirectAddress : Text();
+  Text setCookies;
+  for (const Text& line : SplitText(rawHeaders, "\r\n")) {
+    if (ContainsText(line, "Location:")) location = ValueAfterColon(line);
+    if (ContainsText(line, "Set-Cookie")) {
+      setCookies += TrimSpaces(TextBetween(line, "Set-Cookie:", ";"));
+      setCookies += "; ";
+    }
+  }
+  setCookies.resize(setCookies.size() >= 2 ? setCookies.size() - 2 : 0);
+  if (cookies != nullptr) MergeCookies(*cookies, setCookies);
+  if (location.empty()) location = rawHeaders;
+
+  if (responseHeaders != nullptr) *responseHeaders = rawHeaders;
+  if (returnedCookies != nullptr) *returnedCookies = setCookies;
+  if (redirectAddress != nullptr) *redirectAddress = location;
+
+  if (TextBetween(rawHeaders, "HTTP/1.1 ", " Moved") == "301") {
+    const Text next = location + path;
+    if (redirectAddress != nullptr) redirectAddress->clear();
+    // A server that keeps answering 301 is not asked again without end.
+    if (followUps >= kMaxMovedFollowUps) return {};
+    return Request(next, method, postText, cookies, returnedCookies, extraHeaders, redirectAddress,
+                   noRedirect, postBytes, proxy, responseHeaders, followUps + 1);
+  }
+  return AnnouncesUtf8(body, rawHeaders) ? Utf8ToGbk(body) : body;
+}
+
+}  // namespace
+
+ByteBuffer WebRequest(const Text& address, int method, const Text& postText, Text* cookies,
+                      Text* returnedCookies, Text* extraHeaders, Text* redirectAddress,
+                      bool noRedirect, ByteBuffer* postBytes, const std::optional<Text>& proxy,
+                      Text* responseHeaders) {
+  return Request(address, method, postText, cookies, returnedCookies, extraHeaders, redirectAddress,
+                 noRedirect, postBytes, proxy, responseHeaders, 0);
+}
+
+Text ValueAfterColon(std::string_view text) {
+  const long colon = FindText(text, ":");
+  if (colon == -1) return {};
+  return TrimSpaces(text.substr(static_cast<size_t>(colon)));
+}
+
+}  // namespace yj
