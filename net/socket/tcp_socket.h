@@ -2,10 +2,13 @@
 // UDP endpoint, each reporting success by its result.
 //
 // The handle is 0 when no socket is held, -1 after a failed Create. Waits are
-// select() with whole-second time-outs; receives read at most 8191 bytes. A
-// write to a peer that has gone never raises SIGPIPE. Errors stay readable on
-// the failing thread through LastError(); a host that does not resolve sets it
-// to 10022 (invalid argument) without touching the network.
+// poll() on the one socket with whole-second time-outs (so any descriptor number
+// works); receives read at most 8191 bytes. A write to a peer that has gone never
+// raises SIGPIPE. Errors stay readable on the failing thread through LastError():
+// the errno of the last failing call, or 10022 (invalid argument) for a host that
+// does not resolve or a Bind address that is not dotted IPv4, set without
+// touching the network, or 10035 (would block) while a non-blocking Connect is
+// waited for.
 #pragma once
 
 #include <cstdint>
