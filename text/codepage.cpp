@@ -51,9 +51,10 @@ void Convert(iconv_t cd, const char* input, size_t inputLength, std::string& out
     char* out = chunk;
     size_t outLeft = sizeof chunk;
     const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
+    const int error = errno;  // before the append, whose allocation may change errno
     output.append(chunk, static_cast<size_t>(out - chunk));
     if (rc != static_cast<size_t>(-1)) continue;
-    if (errno == E2BIG) continue;
+    if (error == E2BIG) continue;
     // EILSEQ or EINVAL (incomplete sequence at the end): substitute and go on.
     const size_t skip = onBad(in, inLeft, output);
     in += skip;

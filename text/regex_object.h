@@ -6,16 +6,18 @@
 // "." matches any character but LF (CR included), "[\s\S]" anything, greedy and
 // lazy quantifiers, groups numbered from 1, multiline anchors, ASCII and Unicode
 // letters folded when case is ignored, and global search collecting every
-// non-overlapping match left to right (an empty match advances by one unit).
+// non-overlapping match left to right (after an empty match the next attempt
+// starts one character further on).
 //
-// A rejected pattern makes Search return false; a match that runs into the
-// engine's match or depth limit ends the search as if nothing more matched, so a
-// hostile page can cost time up to those limits but never crash the program.
+// A rejected pattern makes Search return false. A match that runs into one of
+// the engine's limits (work, backtracking depth and memory, JIT stack) ends the
+// search as if nothing more matched, so a hostile page costs bounded time and
+// memory and never crashes the program. Texts end at their first zero byte.
 #pragma once
 
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "text/gbk_text.h"
 
@@ -34,22 +36,31 @@ class RegexObject {
 
   bool Search(std::string_view pattern, std::string_view subject, bool caseSensitive = false,
               bool multiline = true, bool global = true, bool quotePlaceholder = false);
+  // The pattern of the last search after the placeholder step, kept also when the
+  // engine rejected it; empty before the first search.
   Text GetPattern() const;
+  // The subject of the last search with its matches replaced; "$1" and "${1}"
+  // stand for a group, "$$" for a dollar sign. Empty without a usable search.
   Text ReplaceMatches(std::string_view replacement) const;
   int MatchCount() const;
   // Match and group indexes count from 1. `position` receives the 0-based byte
-  // offset in the searched text (found from the engine's UTF-16 index).
+  // offset in the searched text, looked up from the engine's UTF-16 index of the
+  // whole match (-2 when the value is not found there).
   Text MatchText(int matchIndex, long* position = nullptr) const;
   Text SubMatchText(int matchIndex, int groupIndex, long* position = nullptr) const;
   int SubMatchCount() const;
 
+  // False: the searches that follow run on the interpreter alone, as on a system
+  // where the JIT compiler is unavailable. For tests.
+  static void SetJitAllowed(bool allowed);
+
  private:
   struct Engine;
-  struct Match;
+  struct MatchList;
   long BytePosition(const Text& value, size_t firstIndex) const;
 
   std::shared_ptr<const Engine> engine_;
-  std::shared_ptr<const std::vector<Match>> matches_;
+  std::shared_ptr<const MatchList> matches_;
   Text subjectCopy_;
 };
 

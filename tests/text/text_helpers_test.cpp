@@ -1,0 +1,145 @@
+#include "text/text_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "text/codepage.h"
+
+namespace yj {
+namespace {
+
+Text Gbk(std::string_view utf8) {
+  return Utf8ToGbkText(utf8);
+}
+
+struct BetweenCase {
+  const char* name;
+  Text subject;
+  Text startMarker;
+  Text endMarker;
+  long startPosition;
+  bool caseSensitive;
+  Text expected;
+};
+
+TEST(TextHelpersTest, TextBetween) {
+  const BetweenCase cases[] = {
+      {"Plain", "<b>x</b>", "<b>", "</b>", 0, false, "x"},
+      {"FirstStartMarkerAndNextEnd", "<a>1</a><a>2</a>", "<a>", "</a>", 0, false, "1"},
+      {"StartMarkerFromStartPosition", "<a>1</a><a>2</a>", "<a>", "</a>", 2, false, "2"},
+      {"EndMarkerOnlyBeforeStart", "]x[", "[", "]", 0, false, ""},
+      {"EndMarkerOnlyOverlappingStart", "abc", "ab", "bc", 0, false, ""},
+      {"StartMarkerAtVeryEnd", "xx[", "[", "]", 0, false, ""},
+      {"EndMarkerFollowsDirectly", "[]", "[", "]", 0, false, ""},
+      {"MissingStartMarker", "x]", "[", "]", 0, false, ""},
+      {"MissingEndMarker", "[x", "[", "]", 0, false, ""},
+      {"EmptyStartMarkerFromTheBeginning", "abc]def]", "", "]", 3, false, "abc"},
+      {"EmptyStartMarkerPastTheEnd", "abc]", "", "]", 9, false, ""},
+      {"EmptyEndMarker", "[x", "[", "", 0, false, ""},
+      {"CapitalMarkersIgnoreCase", "<title>x</title>", "<TITLE>", "</TITLE>", 0, false, "x"},
+      {"CapitalMarkersCaseSensitive", "<title>x</title>", "<TITLE>", "</TITLE>", 0, true, ""},
+      {"QuotePlaceholder", "class=\"juxauthor\">" + Gbk("旅人</span>"), Gbk("#引号juxauthor#引号>"),
+       "</span>", 0, false, Gbk("旅人")},
+      // The character 81 5B ends in "[": no marker starts on that trail byte.
+      {"NeverOnTrailByte", "\x81[ab][cd]", "[", "]", 0, false, "cd"},
+      {"ChineseMarkers", Gbk("甲乙丙丁"), Gbk("甲"), Gbk("丁"), 0, false, Gbk("乙丙")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextBetween(c.subject, c.startMarker, c.endMarker, c.startPosition, c.caseSensitive),
+              c.expected)
+        << c.name;
+  }
+}
+
+// The marker pairs that the article harvest, the page request and the address
+// parsing use, with every option left out.
+TEST(TextHelpersTest, TextBetweenWithTheProgramsMarkers) {
+  const Text musicStart = Gbk("title=\"背景音乐\" target=\"_blank\">");
+  const Text musicLine =
+      Gbk("<a href=\"m.mp3\" title=\"背景音乐\" target=\"_blank\">春江花月夜</a></div>");
+  EXPECT_EQ(TextBetween(musicLine + "\r\n", musicStart, "</a></div>\r"), Gbk("春江花月夜"));
+  EXPECT_EQ(TextBetween(musicLine + "\n", musicStart, "</a></div>\r"), "");
+  EXPECT_EQ(TextBetween(Gbk("<span class=\"juxauthor\">旅人</span>"), "\"juxauthor\">", "</span>"),
+            Gbk("旅人"));
+  EXPECT_EQ(TextBetween("Host: a\r\nuser-agent: X/1\r\n", "User-Agent:", "\r\n"), " X/1");
+  EXPECT_EQ(TextBetween("http://127.0.0.1:8080/p/1.jpg", "http://", "/"), "127.0.0.1:8080");
+  EXPECT_EQ(TextBetween("HTTP/1.1 301 Moved Permanently", "HTTP/1.1 ", " Moved"), "301");
+}
+
+struct ReplaceManyCase {
+  const char* name;
+  Text text;
+  std::optional<long> count;
+  long startPosition;
+  bool caseSensitive;
+  Text pairs[5][2];
+  Text expected;
+};
+
+TEST(TextHelpersTest, ReplaceMany) {
+  const ReplaceManyCase cases[] = {
+      {"CountOneForEachPair",
+       "aabbccddee",
+       1,
+       0,
+       false,
+       {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}},
+       "1a2b3c4d5e"},
+      {"CountZeroReplacesNothing",
+       "aabbccddee",
+       0,
+       0,
+       false,
+       {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}},
+       "aabbccddee"},
+      {"CountLeftOutReplacesAll",
+       "aabbccddee",
+       std::nullopt,
+       0,
+       false,
+       {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}},
+       "1122334455"},
+      {"LaterPairSeesEarlierResult",
+       "aXa",
+       std::nullopt,
+       0,
+       false,
+       {{"a", "b"}, {"b", "c"}},
+       "cXc"},
+      {"NoOverlap", "aaa", std::nullopt, 0, false, {{"aa", "x"}}, "xa"},
+      {"StartPositionKeepsBytesBefore", "aaaa", std::nullopt, 3, false, {{"a", "x"}}, "aaxx"},
+      {"StartPositionZeroIsOne", "aaaa", std::nullopt, 0, false, {{"a", "x"}}, "xxxx"},
+      {"StartPositionBeyondEnd", "aaaa", std::nullopt, 5, false, {{"a", "x"}}, "aaaa"},
+      {"CaseIgnored", "a<BR>b<br>c", std::nullopt, 0, false, {{"<br>", " "}}, "a b c"},
+      {"CaseSensitive", "a<BR>b<br>c", std::nullopt, 0, true, {{"<br>", " "}}, "a<BR>b c"},
+      {"EmptyFindSkipped", "abc", std::nullopt, 0, false, {{"", "x"}, {"b", "y"}}, "ayc"},
+      {"EmptyReplacementDeletes", "a-b-c", std::nullopt, 0, false, {{"-", ""}}, "abc"},
+      {"EmptyText", "", std::nullopt, 0, false, {{"a", "b"}}, ""},
+      // 81 62 ends in "b": only the free-standing "b" is replaced.
+      {"NeverOnTrailByte",
+       "\x81"
+       "bb",
+       std::nullopt,
+       0,
+       false,
+       {{"b", "x"}},
+       "\x81"
+       "bx"},
+  };
+  for (const auto& c : cases) {
+    const auto& p = c.pairs;
+    EXPECT_EQ(ReplaceMany(c.text, c.count, c.startPosition, c.caseSensitive, p[0][0], p[0][1],
+                          p[1][0], p[1][1], p[2][0], p[2][1], p[3][0], p[3][1], p[4][0], p[4][1]),
+              c.expected)
+        << c.name;
+  }
+}
+
+TEST(TextHelpersTest, ReplaceManyWithOnePairLeavesOthersOut) {
+  EXPECT_EQ(ReplaceMany(Gbk("湖<Br>山"), std::nullopt, 0, false, "<br>", " "), Gbk("湖 山"));
+}
+
+}  // namespace
+}  // namespace yj
