@@ -8,31 +8,13 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
-#include <condition_variable>
 
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "queue/completion.h"
 
 namespace yj {
 namespace {
-
-// Released by the destructor of the posted call, so the waiter goes on whether
-// the call ran or was dropped with the window.
-struct Completion {
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-
-  void Signal() {
-    std::lock_guard lock(mutex);
-    finished = true;
-    done.notify_all();
-  }
-  void Wait() {
-    std::unique_lock lock(mutex);
-    done.wait(lock, [this] { return finished; });
-  }
-};
 
 QMessageBox::Icon IconOfFlags(int flags) {
   switch (flags & 0xF0) {
@@ -85,9 +67,9 @@ void QtWindowPort::Invoke(const std::function<void(MainWindow&)>& task) {
   }
   auto completion = std::make_shared<Completion>();
   {
-    std::shared_ptr<void> release(nullptr, [completion](void*) { completion->Signal(); });
-    // Posted while holding the lock: Detach cannot slip in between, and the
-    // window's destruction drops whatever is still queued for it.
+    // The window's destruction drops what is still queued for it, releasing the waiter.
+    std::shared_ptr<void> release = Completion::SignalOnRelease(completion);
+    // Posted while holding the lock: Detach cannot slip in between.
     QMetaObject::invokeMethod(
         window,
         [this, &task, release] {

@@ -1,26 +1,8 @@
 #include "queue/ui_loop.h"
 
+#include "queue/completion.h"
+
 namespace yj {
-namespace {
-
-// Signals a waiting Invoke() when the task that carries it is destroyed, whether
-// it ran or was dropped by a stopping loop.
-struct Completion {
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  void Signal() {
-    std::lock_guard lock(mutex);
-    finished = true;
-    done.notify_all();
-  }
-  void Wait() {
-    std::unique_lock lock(mutex);
-    done.wait(lock, [&] { return finished; });
-  }
-};
-
-}  // namespace
 
 void UiLoop::Run() {
   std::unique_lock lock(mutex_);
@@ -80,7 +62,8 @@ void UiLoop::Invoke(Task task) {
   }
   auto completion = std::make_shared<Completion>();
   {
-    std::shared_ptr<void> signal(nullptr, [completion](void*) { completion->Signal(); });
+    // A task dropped by a stopping loop releases the waiter as well.
+    std::shared_ptr<void> signal = Completion::SignalOnRelease(completion);
     std::lock_guard lock(mutex_);
     if (stopped_) return;
     tasks_.push_back([task = std::move(task), signal] { task(); });

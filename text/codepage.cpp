@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -250,13 +251,31 @@ Text Utf16UnitsToGbk(std::u16string_view utf16) {
 }
 
 std::u16string GbkToUtf16Units(std::string_view gbk) {
-  std::string bytes;
-  bytes.reserve(gbk.size() * 2);
+  std::u16string out;
+  out.reserve(gbk.size());
   IconvHandle& handle = Utf16FromGbk();
-  if (handle.valid()) {
-    Convert(handle.get(), gbk.data(), gbk.size(), bytes,
+  std::string converted;  // UTF-16 bytes, low byte first, of one run of other characters
+  size_t index = 0;
+  while (index < gbk.size()) {
+    // ASCII stands for itself; only runs of double-byte characters (and stray
+    // high bytes) go through the converter. A run always ends on a character
+    // boundary, since the byte after every high byte belongs to the run.
+    while (index < gbk.size() && static_cast<unsigned char>(gbk[index]) < 0x80) {
+      out.push_back(static_cast<char16_t>(gbk[index++]));
+    }
+    const size_t begin = index;
+    while (index < gbk.size() && static_cast<unsigned char>(gbk[index]) >= 0x80) {
+      index = std::min(gbk.size(), index + 2);
+    }
+    if (index == begin) continue;
+    if (!handle.valid()) {
+      out.append(index - begin, kReplacement);
+      continue;
+    }
+    converted.clear();
+    Convert(handle.get(), gbk.data() + begin, index - begin, converted,
             [](const char* in, size_t left, std::string& output) -> size_t {
-              output.append("\xFD\xFF", 2);  // U+FFFD, low byte first
+              output.append("\xFD\xFF", 2);  // U+FFFD
               // A bad lead byte with a byte after it is taken as one broken
               // character unless that byte is ASCII, which stands for itself.
               const auto lead = static_cast<unsigned char>(in[0]);
@@ -266,9 +285,11 @@ std::u16string GbkToUtf16Units(std::string_view gbk) {
               }
               return 1;
             });
+    const size_t units = converted.size() / 2;
+    const size_t at = out.size();
+    out.resize(at + units);
+    std::memcpy(out.data() + at, converted.data(), units * 2);
   }
-  std::u16string out(bytes.size() / 2, u'\0');
-  std::memcpy(out.data(), bytes.data(), out.size() * 2);
   return out;
 }
 

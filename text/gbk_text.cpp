@@ -88,20 +88,16 @@ Text ReplaceText(std::string_view text, std::string_view find, std::string_view 
   Text result;
   result.reserve(text.size());
   size_t index = BoundaryAtOrAfter(text, from);
-  result.append(text.substr(0, index));
-  while (index < text.size()) {
-    if (remaining != 0 && MatchesAt(text, index, find, ignoreCase)) {
-      result.append(replacement);
-      index += find.size();
-      if (remaining > 0) --remaining;
-      continue;
-    }
-    if (remaining == 0) break;
-    const size_t length = CharLength(text, index);
-    result.append(text.substr(index, length));
-    index += length;
+  size_t copied = 0;  // text before this has been copied to the result
+  while (index < text.size() && remaining != 0) {
+    const size_t found = FindFromBoundary(text, find, index, ignoreCase);
+    if (found == std::string_view::npos) break;
+    result.append(text.substr(copied, found - copied));
+    result.append(replacement);
+    index = copied = found + find.size();
+    if (remaining > 0) --remaining;
   }
-  if (index < text.size()) result.append(text.substr(index));
+  result.append(text.substr(copied));
   return result;
 }
 
