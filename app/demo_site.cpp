@@ -273,11 +273,11 @@ std::optional<ByteRange> ParseRange(std::string_view value) {
   if (value.size() < kUnit.size() || !EqualsIgnoringCase(value.substr(0, kUnit.size()), kUnit)) {
     return std::nullopt;
   }
-  const std::string_view spec = TrimBlanks(value.substr(kUnit.size()));
-  const size_t dash = spec.find('-');
+  const std::string_view rangeText = TrimBlanks(value.substr(kUnit.size()));
+  const size_t dash = rangeText.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const std::string_view firstText = TrimBlanks(spec.substr(0, dash));
-  const std::string_view lastText = TrimBlanks(spec.substr(dash + 1));
+  const std::string_view firstText = TrimBlanks(rangeText.substr(0, dash));
+  const std::string_view lastText = TrimBlanks(rangeText.substr(dash + 1));
   ByteRange range{ParseCount(firstText), ParseCount(lastText)};
   if (!firstText.empty() && !range.first) return std::nullopt;
   if (!lastText.empty() && !range.last) return std::nullopt;
