@@ -92,8 +92,8 @@ void TerminalView::EndProgressLine() {
   if (options_.quiet) return;
   // The download of the picture is over: the counters hold its final values.
   const bool failed = state_.lastDownloadResult.load() != 0;
-  std::fprintf(out_, "%s%s%s\n", options_.interactive ? "\r" : "", CurrentProgressLine().c_str(),
-               failed ? "  失败" : "");
+  std::fprintf(out_, "%s%s%s%s\n", options_.interactive ? "\r" : "", CurrentProgressLine().c_str(),
+               failed ? "  失败" : "", options_.interactive ? "\033[K" : "");
   std::fflush(out_);
 }
 
