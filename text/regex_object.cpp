@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "text/codepage.h"
+#include "text/text_helpers.h"
 
 namespace yj {
 namespace {
@@ -117,11 +118,6 @@ pcre2_code* Compile(std::u16string_view pattern, uint32_t options, bool* jit) {
   }
   pcre2_compile_context_free(context);
   return code;
-}
-
-Text ResolveQuotePlaceholder(std::string_view pattern) {
-  static const Text placeholder = Utf8ToGbkText("#引号");
-  return ReplaceText(pattern, placeholder, "\"", 1, std::nullopt, false);
 }
 
 }  // namespace

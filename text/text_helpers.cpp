@@ -3,14 +3,11 @@
 #include "text/codepage.h"
 
 namespace yj {
-namespace {
 
-Text ResolveQuotePlaceholder(std::string_view marker) {
+Text ResolveQuotePlaceholder(std::string_view text) {
   static const Text placeholder = Utf8ToGbkText("#引号");
-  return ReplaceText(marker, placeholder, "\"", 1, std::nullopt, false);
+  return ReplaceText(text, placeholder, "\"", 1, std::nullopt, false);
 }
-
-}  // namespace
 
 Text TextBetween(std::string_view subject, std::string_view startMarker, std::string_view endMarker,
                  long startPosition, bool caseSensitive) {

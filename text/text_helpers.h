@@ -7,6 +7,10 @@
 
 namespace yj {
 
+// Every "#引号" (a way to write a double quote inside markers and patterns)
+// replaced by a double quote.
+Text ResolveQuotePlaceholder(std::string_view text);
+
 // The text between the first `startMarker` at or after `startPosition` and the
 // first `endMarker` after it; empty when either is missing. "#引号" in a marker
 // stands for a double quote. ASCII letters match regardless of case unless
