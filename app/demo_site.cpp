@@ -28,6 +28,9 @@
 #include <system_error>
 #include <thread>
 
+#include "net/socket/http_header.h"
+#include "text/gbk_text.h"
+
 namespace yj {
 namespace {
 
@@ -211,42 +214,6 @@ void CloseGently(int fd, int stopFd) {
   while (ReceiveSome(fd, stopFd, sink, sizeof sink, deadline) > 0) {
   }
   close(fd);
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-// The value of the first header line called `name`, if any. `head` runs from
-// the request line to the blank line.
-std::optional<std::string_view> HeaderValue(std::string_view head, std::string_view name) {
-  size_t lineStart = head.find("\r\n");
-  while (lineStart != std::string_view::npos) {
-    lineStart += 2;
-    const size_t lineEnd = head.find("\r\n", lineStart);
-    const std::string_view line = head.substr(lineStart, lineEnd - lineStart);
-    const size_t colon = line.find(':');
-    if (colon != std::string_view::npos &&
-        EqualsIgnoringCase(TrimBlanks(line.substr(0, colon)), name)) {
-      return TrimBlanks(line.substr(colon + 1));
-    }
-    lineStart = lineEnd;
-  }
-  return std::nullopt;
 }
 
 // Decimal digits as a number that stops growing at a value no body reaches.
@@ -516,7 +483,7 @@ std::string DemoSite::Impl::Respond(std::string_view head) const {
   }
   path = path.substr(0, path.find_first_of("?#"));
 
-  const std::optional<std::string_view> range = HeaderValue(head, "Range");
+  const std::optional<std::string_view> range = HeaderFieldValue(head, "Range");
   if (path == kArticlePath) {
     return ResourceAnswer(page, "text/html; charset=utf-8", range, !isHead);
   }

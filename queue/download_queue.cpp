@@ -97,7 +97,7 @@ void OnTimerTick(const std::shared_ptr<ProgramState>& state,
   // The worker has returned, so its result tells how the picture ended; unequal
   // counters alone could not tell an early end from bytes still on their way.
   const int result = s.lastDownloadResult.load(std::memory_order_relaxed);
-  if (result != kDownloadOk && IsWorthRetrying(result) && s.attemptsOfCurrent < kDownloadAttempts) {
+  if (IsWorthRetrying(result) && s.attemptsOfCurrent < kDownloadAttempts) {
     ++s.attemptsOfCurrent;
     StartDownloadWorker(state, window);
     return;

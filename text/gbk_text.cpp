@@ -172,6 +172,10 @@ Text LowerAscii(std::string_view text) {
   return result;
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && MatchesAt(a, 0, b, true);
+}
+
 int64_t TextToInteger(std::string_view text) {
   // Full-width forms (GBK A3 B0..A3 B9 digits, A3 AB plus, A3 AD minus, A1 A1
   // space) are read as their ASCII counterparts.

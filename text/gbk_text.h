@@ -53,6 +53,8 @@ Text RemoveSpaces(std::string_view text);
 
 // Lower-cases the ASCII letters A to Z; the bytes of double-byte characters pass.
 Text LowerAscii(std::string_view text);
+// Equal texts once the ASCII letters are folded (header names, "https", "bytes").
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // Skips leading white space, takes an optional sign and the decimal digits up to
 // the first other character (full-width digits and signs count as ASCII ones).

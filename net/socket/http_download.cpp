@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "net/socket/http_header.h"
 #include "text/codepage.h"
 
 namespace yj {
@@ -156,35 +157,6 @@ Text ChooseFreeName(const Text& workingPath, Text lastSegment) {
 
 // ---- Answer header ---------------------------------------------------------------
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
-}
-
-// The value of the first header line named `name` (any case), trimmed; nullopt
-// when there is none. `header` starts with the status line.
-std::optional<std::string_view> FieldValue(std::string_view header, std::string_view name) {
-  size_t lineStart = header.find("\r\n");
-  while (lineStart != std::string_view::npos) {
-    lineStart += 2;
-    size_t lineEnd = header.find("\r\n", lineStart);
-    std::string_view line =
-        header.substr(lineStart, lineEnd == std::string_view::npos ? std::string_view::npos
-                                                                   : lineEnd - lineStart);
-    if (line.size() > name.size() && line[name.size()] == ':' &&
-        EqualsIgnoringCase(line.substr(0, name.size()), name)) {
-      std::string_view value = line.substr(name.size() + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
-        value.remove_prefix(1);
-      }
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-        value.remove_suffix(1);
-      return value;
-    }
-    lineStart = lineEnd;
-  }
-  return std::nullopt;
-}
-
 // Leading ASCII digits of `text` after spaces; -1 when there are none.
 int64_t ReadCount(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -199,7 +171,7 @@ int64_t ReadCount(std::string_view text) {
 
 // "Content-Range: bytes 1000-1499/1500" gives 1000; -1 when missing.
 int64_t RangeStart(std::string_view header) {
-  auto value = FieldValue(header, "Content-Range");
+  auto value = HeaderFieldValue(header, "Content-Range");
   if (!value) return -1;
   std::string_view rest = *value;
   if (rest.size() >= 5 && EqualsIgnoringCase(rest.substr(0, 5), "bytes")) rest.remove_prefix(5);
@@ -208,7 +180,7 @@ int64_t RangeStart(std::string_view header) {
 
 // "Content-Range: bytes */1500" (or "*/1500") gives 1500; -1 when missing.
 int64_t RangeTotal(std::string_view header) {
-  auto value = FieldValue(header, "Content-Range");
+  auto value = HeaderFieldValue(header, "Content-Range");
   if (!value) return -1;
   size_t slash = value->find('/');
   if (slash == std::string_view::npos) return -1;
@@ -260,6 +232,13 @@ Text ResumeRequest(const AddressParts& parts, const Text& cookie, int64_t offset
   if (!cookie.empty()) request += "\r\nCookie: " + cookie + "\r\n";
   request += "\r\n\r\n";
   return request;
+}
+
+// A complete partial file becomes the target; an older target goes first, so it
+// is only ever replaced by a complete copy.
+void PromoteToTarget(const Text& partialPath, const Text& workingPath) {
+  DeleteFile(workingPath);
+  rename(FileSystemPath(partialPath).c_str(), FileSystemPath(workingPath).c_str());
 }
 
 // Closes the socket on every way out.
@@ -319,18 +298,20 @@ int HttpDownload(TcpSocket& socket, const Text& address, const Text& targetPath,
   }
   const Text partialPath = workingPath + ".tmp";
   const bool resuming = !memoryMode && FileExists(partialPath);
+  // Nothing writes the partial file before the answer's header is handled, so its
+  // size now is the offset asked for and the base of the counters.
+  const int64_t partialSize = resuming ? std::max<int64_t>(FileSize(partialPath), 0) : 0;
   const Text request =
-      resuming ? ResumeRequest(parts, cookie, std::max<int64_t>(FileSize(partialPath), 0))
-               : FreshRequest(parts, cookie);
+      resuming ? ResumeRequest(parts, cookie, partialSize) : FreshRequest(parts, cookie);
   if (!socket.Send(request)) return kDownloadSendFailed;
 
   const int64_t threshold = flushThreshold == 0 ? kDefaultFlushThreshold : flushThreshold;
   ByteBuffer block;
-  ByteBuffer head;         // answer bytes until the header is complete
-  ByteBuffer accumulator;  // body bytes after the first block not yet written out
-  bool statusAccepted = false;
-  bool headerSeen = false;  // the block ending the header has been handled
-  bool tooLong = false;     // more body bytes than announced
+  ByteBuffer head;               // answer bytes until the header is complete
+  ByteBuffer accumulator;        // body bytes after the first block not yet written out
+  std::optional<Status> status;  // set once the status line has come and is accepted
+  bool headerSeen = false;       // the block ending the header has been handled
+  bool tooLong = false;          // more body bytes than announced
   bool writeFailed = false;
   int64_t total = 0;
   int64_t received = 0;
@@ -365,16 +346,14 @@ int HttpDownload(TcpSocket& socket, const Text& address, const Text& targetPath,
 
     // The header may come in several blocks; gather them up to the blank line.
     head += block;
-    if (!statusAccepted) {
+    if (!status) {
       const size_t lineEnd = head.find("\r\n");
       if (lineEnd == ByteBuffer::npos) {
         if (head.size() > kMaxHeaderBytes) return kDownloadBadAnswer;
         continue;
       }
-      if (ClassifyStatus(std::string_view(head).substr(0, lineEnd), resuming) == Status::kRefused) {
-        return kDownloadBadAnswer;
-      }
-      statusAccepted = true;
+      status = ClassifyStatus(std::string_view(head).substr(0, lineEnd), resuming);
+      if (*status == Status::kRefused) return kDownloadBadAnswer;
     }
     const size_t blank = head.find(kBlankLine);
     if (blank == ByteBuffer::npos || blank + kBlankLine.size() > kMaxHeaderBytes) {
@@ -383,15 +362,13 @@ int HttpDownload(TcpSocket& socket, const Text& address, const Text& targetPath,
     }
     const std::string_view header = std::string_view(head).substr(0, blank);
     const std::string_view body = std::string_view(head).substr(blank + kBlankLine.size());
-    const Status status = ClassifyStatus(header.substr(0, header.find("\r\n")), resuming);
     const int64_t length = ContentLength(header);
 
     // What the answer does with the partial bytes already held.
     int64_t base = 0;
     bool restart = false;
     if (resuming) {
-      const int64_t partialSize = FileSize(partialPath);
-      if (status == Status::kRangeNotSatisfiable) {
+      if (*status == Status::kRangeNotSatisfiable) {
         // Nothing is left to send: the partial file is complete when its size is
         // the resource's size.
         const int64_t resourceSize = RangeTotal(header);
@@ -402,11 +379,10 @@ int HttpDownload(TcpSocket& socket, const Text& address, const Text& targetPath,
         bytesTotal.store(static_cast<int32_t>(resourceSize));
         if (sizeOnly) return kDownloadOk;
         bytesReceived.store(static_cast<int32_t>(resourceSize));
-        DeleteFile(workingPath);
-        rename(FileSystemPath(partialPath).c_str(), FileSystemPath(workingPath).c_str());
+        PromoteToTarget(partialPath, workingPath);
         return kDownloadOk;
       }
-      if (status == Status::kPartialContent) {
+      if (*status == Status::kPartialContent) {
         if (RangeStart(header) != partialSize) {
           if (!sizeOnly) DeleteFile(partialPath);
           return kDownloadBadAnswer;
@@ -443,8 +419,7 @@ int HttpDownload(TcpSocket& socket, const Text& address, const Text& targetPath,
 
   partial.Close();
   if (headerSeen && !tooLong && !writeFailed && FileSize(partialPath) == total) {
-    DeleteFile(workingPath);
-    rename(FileSystemPath(partialPath).c_str(), FileSystemPath(workingPath).c_str());
+    PromoteToTarget(partialPath, workingPath);
     return kDownloadOk;
   }
   DeleteFile(partialPath);

@@ -29,6 +29,14 @@ bool IsOpen(int handle) {
   return handle != 0 && handle != -1;
 }
 
+// Whether the object holds a socket to act on; when not, the last error says so
+// and no system call is made.
+bool EnsureOpen(int handle) {
+  if (IsOpen(handle)) return true;
+  SetLastError(EBADF);
+  return false;
+}
+
 // Handle 0 means "no socket", so a descriptor that happens to be 0 (standard
 // input closed) is moved to a higher number before it is kept.
 int KeepableDescriptor(int fd) {
@@ -111,15 +119,15 @@ template <typename Query>
 bool QueryAddress(int handle, Query query, Text& address, uint16_t& port) {
   sockaddr_in found{};
   socklen_t length = sizeof found;
-  if (!IsOpen(handle)) {
-    SetLastError(EBADF);
-  } else if (query(handle, reinterpret_cast<sockaddr*>(&found), &length) != 0) {
-    RecordErrno();
-  } else if (found.sin_family == AF_INET) {
-    DescribeAddress(found, address, port);
-    return true;
-  } else {
-    SetLastError(EAFNOSUPPORT);
+  if (EnsureOpen(handle)) {
+    if (query(handle, reinterpret_cast<sockaddr*>(&found), &length) != 0) {
+      RecordErrno();
+    } else if (found.sin_family == AF_INET) {
+      DescribeAddress(found, address, port);
+      return true;
+    } else {
+      SetLastError(EAFNOSUPPORT);
+    }
   }
   address.clear();
   port = 0;
@@ -183,10 +191,7 @@ bool TcpSocket::Bind(uint16_t port, const Text& address) {
       return false;
     }
   }
-  if (!IsOpen(handle_)) {
-    SetLastError(EBADF);
-    return false;
-  }
+  if (!EnsureOpen(handle_)) return false;
   sockaddr_in where = MakeAddress(local, port);
   if (bind(handle_, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
     RecordErrno();
@@ -198,10 +203,7 @@ bool TcpSocket::Bind(uint16_t port, const Text& address) {
 bool TcpSocket::Connect(const Text& host, uint16_t port) {
   in_addr remote{};
   if (!ResolveHost(host, remote)) return false;
-  if (!IsOpen(handle_)) {
-    SetLastError(EBADF);
-    return false;
-  }
+  if (!EnsureOpen(handle_)) return false;
   sockaddr_in where = MakeAddress(remote, port);
   int result;
   do {
@@ -245,10 +247,7 @@ bool TcpSocket::Send(std::string_view bytes, int timeoutSeconds) {
   if (ready == Readiness::kFailed) RecordErrno();
   size_t sent = 0;
   while (sent < bytes.size()) {
-    if (!IsOpen(handle_)) {
-      SetLastError(EBADF);
-      return false;
-    }
+    if (!EnsureOpen(handle_)) return false;
     ssize_t taken = send(handle_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (taken < 0 && errno == EINTR) continue;
     if (taken <= 0) {
@@ -262,10 +261,7 @@ bool TcpSocket::Send(std::string_view bytes, int timeoutSeconds) {
 
 bool TcpSocket::Receive(ByteBuffer& bytes, int timeoutSeconds) {
   bytes.clear();
-  if (!IsOpen(handle_)) {
-    SetLastError(EBADF);
-    return false;
-  }
+  if (!EnsureOpen(handle_)) return false;
   bytes.resize(kReceiveBlockBytes);
   // Bytes already waiting are taken without a wait; only an empty socket is
   // waited for.
@@ -293,10 +289,7 @@ bool TcpSocket::Receive(ByteBuffer& bytes, int timeoutSeconds) {
 }
 
 bool TcpSocket::Listen() {
-  if (!IsOpen(handle_)) {
-    SetLastError(EBADF);
-    return false;
-  }
+  if (!EnsureOpen(handle_)) return false;
   if (listen(handle_, 5) != 0) {
     RecordErrno();
     return false;
@@ -312,10 +305,7 @@ int TcpSocket::Handle(int newHandle) {
 }
 
 bool TcpSocket::Accept(TcpSocket& into) {
-  if (!IsOpen(handle_)) {
-    SetLastError(EBADF);
-    return false;
-  }
+  if (!EnsureOpen(handle_)) return false;
   int fd;
   do {
     fd = accept4(handle_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -332,10 +322,7 @@ bool TcpSocket::Accept(TcpSocket& into) {
 long TcpSocket::SendTo(std::string_view bytes, const Text& host, uint16_t port) {
   in_addr remote{};
   if (!ResolveHost(host, remote)) return 0;
-  if (!IsOpen(handle_)) {
-    SetLastError(EBADF);
-    return -1;
-  }
+  if (!EnsureOpen(handle_)) return -1;
   sockaddr_in where = MakeAddress(remote, port);
   ssize_t sent;
   do {
@@ -356,9 +343,7 @@ ByteBuffer TcpSocket::ReceiveFrom(Text& fromAddress, uint16_t& fromPort, int tim
   sockaddr_in from{};
   socklen_t length = sizeof from;
   ssize_t got = -1;
-  if (!IsOpen(handle_)) {
-    SetLastError(EBADF);
-  } else {
+  if (EnsureOpen(handle_)) {
     do {
       got = recvfrom(handle_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from),
                      &length);
@@ -384,10 +369,7 @@ bool TcpSocket::PeerAddress(Text& address, uint16_t& port) const {
 }
 
 bool TcpSocket::EnableBroadcast() {
-  if (!IsOpen(handle_)) {
-    SetLastError(EBADF);
-    return false;
-  }
+  if (!EnsureOpen(handle_)) return false;
   int on = 1;
   if (setsockopt(handle_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
     RecordErrno();

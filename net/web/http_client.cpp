@@ -106,7 +106,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   } else if (exchange.headersDone) {
     return total;  // trailer lines after a chunked body
   } else if (exchange.status / 100 == 3 && exchange.status != 304 &&
-             LowerAscii(line.substr(0, 9)) == "location:") {
+             EqualsIgnoringCase(line.substr(0, 9), "location:")) {
     exchange.redirecting = true;
   }
   if (line.empty()) {
