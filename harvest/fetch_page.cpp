@@ -4,6 +4,14 @@
 
 namespace yj {
 
+FetchedPage FetchPage(const Text& address, const NetworkSettings&) {
+  FetchedPage page;
+  page.text = TextFromBytes(WebRequest(address));
+  page.ok = !page.text.empty();
+  page.finalAddress = address;
+  return page;
+}
+
 Text FetchPageText(const Text& address) {
   return TextFromBytes(WebRequest(address));
 }
