@@ -1,11 +1,14 @@
-// Saving the pictures of a harvest one after another, in picture order.
+// Saving the pictures of a harvest, in picture order.
 //
 // The harvest starts picture 1 and the timer; every tick (every 500 ms, and at
 // once when a download has returned) looks whether the current download has
-// ended and then counts it and starts the next picture, or ends the run.
+// ended and then counts it and starts the next picture, or ends the run. With
+// several jobs (the command line's --jobs) up to that many pictures run at
+// once, started in picture order.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "queue/program_state.h"
 #include "queue/window_port.h"
@@ -21,12 +24,17 @@ void StartDownloadRun(const std::shared_ptr<ProgramState>& state,
 void OnTimerTick(const std::shared_ptr<ProgramState>& state,
                  const std::shared_ptr<WindowPort>& window);
 
-// Starts a detached thread that downloads CurrentUrl into CurrentPath.
-void StartDownloadWorker(const std::shared_ptr<ProgramState>& state,
-                         const std::shared_ptr<WindowPort>& window);
-
 // The status text of a finished run: "下载完成，共N个图片", followed by
 // "，失败M个" when M pictures could not be saved.
 Text CompletionText(int32_t pictureCount, int32_t failedCount);
+
+// The progress of the pictures now arriving, in picture order; any thread.
+struct PictureProgress {
+  int32_t number = 0;
+  int attempt = 0;
+  int64_t received = 0;
+  int64_t total = 0;
+};
+std::vector<PictureProgress> ActivePictures(const ProgramState& state);
 
 }  // namespace yj

@@ -3,10 +3,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "net/download/download_types.h"
+#include "net/download/network_settings.h"
 #include "net/socket/tcp_socket.h"
 #include "net/socket/winsock_session.h"
+#include "queue/article_record.h"
 #include "text/gbk_text.h"
 
 namespace yj {
@@ -15,14 +20,17 @@ inline constexpr const char* kDefaultSiteDomain = "yunjingji.com";
 inline constexpr int kTimerPeriodMs = 500;
 // A picture whose download could not connect, send or finish is tried this many times.
 inline constexpr int kDownloadAttempts = 3;
+inline constexpr int kMaxJobs = 8;
+
+class DownloadRun;  // the queue's own bookkeeping of a running download run
 
 struct ProgramState {
   WinsockSession winsockSession;
-  TcpSocket tcpSocket;  // used by one download at a time
+  TcpSocket tcpSocket;  // used by one download at a time (the window's one-picture queue)
 
   // The picture list of the current harvest; entry i - 1 is picture i.
-  std::vector<Text> pictureUrls;
-  std::vector<Text> picturePaths;
+  std::vector<Text> pictureUrls;  // absolute addresses, GBK
+  std::vector<std::filesystem::path> picturePaths;
   int32_t pictureCount = 0;
 
   // The download run, touched on the UI thread only (and by the harvest before the run starts).
@@ -32,11 +40,11 @@ struct ProgramState {
   bool tickRunning = false;
 
   Text currentUrl;
-  Text currentPath;
+  std::filesystem::path currentPath;
 
-  // Progress of the running download, written by the worker, read by the UI thread.
-  std::atomic<int32_t> bytesTotal{0};
-  std::atomic<int32_t> bytesReceived{0};
+  // Progress of the running download (one at a time), written by the worker,
+  // read by the UI thread. With several jobs each has its own: see ActivePictures.
+  DownloadProgress progress;
   // True from the start of a download worker until it has returned from the download.
   std::atomic<bool> workerRunning{false};
   std::atomic<int> lastDownloadResult{0};
@@ -48,13 +56,22 @@ struct ProgramState {
   // ends the run; a tick outside a run does nothing.
   std::atomic<bool> downloadRunActive{false};
 
-  Text articleFolder;
+  Text articleFolder;  // GBK, as the design names it
+  // The article of the current run with every picture's outcome; written by
+  // the harvest before the run, by the tick during it (UI thread).
+  ArticleRecord article;
+  std::shared_ptr<DownloadRun> run;  // the queue's; null outside a run
 
   // Settings: the domain an accepted address must contain, and the directory that
-  // receives the article folders (GBK text, no trailing separator).
+  // receives the article folders.
   Text siteDomain = kDefaultSiteDomain;
-  Text baseDirectory = ".";
-  int receiveTimeoutSeconds = kDefaultSocketTimeoutSeconds;
+  std::filesystem::path baseDirectory = ".";
+  int receiveTimeoutSeconds = kDefaultTransferTimeoutSeconds;
+  int jobs = 1;                   // pictures at once (the window keeps 1)
+  bool continueExisting = false;  // --continue: keep a complete N.jpg of the announced size
+  bool writeAlbum = true;         // index.html in the article folder at the end of a run
+  bool writeMetadata = false;     // <folder>/<folder>.json at the end of a run
+  NetworkSettings network;
 };
 
 }  // namespace yj

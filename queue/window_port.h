@@ -3,9 +3,13 @@
 // The window, the terminal front end and the tests each implement this. Calls may
 // come from worker threads: an implementation carries each one out on its UI
 // thread, in the order issued, before the caller goes on, and ShowMessage blocks
-// the caller until the message is dismissed.
+// the caller until the message is dismissed. ProgressChanged is the exception:
+// it comes straight from a download thread and must return at once.
 #pragma once
 
+#include <cstdint>
+
+#include "queue/article_record.h"
 #include "text/gbk_text.h"
 
 namespace yj {
@@ -36,6 +40,27 @@ class WindowPort {
   virtual void ProcessPendingMessages() = 0;
   // Asks for a queue tick on the UI thread as soon as possible (a download ended).
   virtual void RequestTick() = 0;
+
+  // ---- Beyond the window's controls; a front end may ignore them. ----
+
+  // Picture `number` (from 1) starts its try `attempt` (from 1).
+  virtual void PictureStarted(int32_t /*number*/, int /*attempt*/) {}
+  // Picture `number` is done for this run: saved, kept or failed with its reason.
+  virtual void PictureFinished(const PictureRecord& /*record*/) {}
+  // A transfer's counters changed. Called on the download thread, often: only
+  // note that there is news (the progress itself: ActivePictures of the queue).
+  virtual void ProgressChanged() {}
+  // Every accepted Start ends in exactly one of the next two calls.
+  // The run has ended (after the completion text): `article` holds every outcome.
+  virtual void RunFinished(const ArticleRecord& /*article*/) {}
+  // The harvest gave nothing to download, and why (called after the design's
+  // message box is dismissed): page not reachable, no title, no pictures, an
+  // output directory that cannot be written.
+  virtual void PageFailed(const Text& /*reason*/) {}
+  // Something the user should know that is no failure: a picture list cut short
+  // by the expression engine, a wait for another run on the same folder, where
+  // the files go.
+  virtual void Notice(const Text& /*text*/) {}
 };
 
 }  // namespace yj

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, when any is missing.
+# `setup.sh --bench` adds what the benchmarks against curl and wget need.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev libssl-dev openssl
+  libcli11-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   fonts-noto-cjk xvfb xauth
+  desktop-file-utils dpkg-dev file
 )
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(nginx-light curl wget)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -143,6 +143,7 @@ struct RegexObject::MatchList {
   std::u16string subject;
   size_t groupCount = 0;
   std::vector<PCRE2_SIZE> offsets;
+  bool stoppedEarly = false;  // a limit or a failed allocation ended the search
 
   size_t PairsPerMatch() const { return groupCount + 1; }
   size_t Count() const { return offsets.size() / (2 * PairsPerMatch()); }
@@ -153,8 +154,8 @@ struct RegexObject::MatchList {
     return offsets[match * 2 * PairsPerMatch()];
   }
 
-  // Text of pair `pair` (0: the whole match) of match `match`, both 0-based.
-  Text PairText(size_t match, size_t pair) const {
+  // Units of pair `pair` (0: the whole match) of match `match`, both 0-based.
+  std::u16string_view PairUnits(size_t match, size_t pair) const {
     if (match >= Count() || pair >= PairsPerMatch()) return {};
     const size_t at = (match * PairsPerMatch() + pair) * 2;
     const PCRE2_SIZE start = offsets[at];
@@ -162,8 +163,9 @@ struct RegexObject::MatchList {
     if (start == PCRE2_UNSET || end == PCRE2_UNSET || end <= start || end > subject.size()) {
       return {};
     }
-    return Utf16UnitsToGbk(std::u16string_view(subject).substr(start, end - start));
+    return std::u16string_view(subject).substr(start, end - start);
   }
+  Text PairText(size_t match, size_t pair) const { return Utf16UnitsToGbk(PairUnits(match, pair)); }
 };
 
 RegexObject::RegexObject() = default;
@@ -175,6 +177,9 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, boo
                          bool multiline, bool global, bool quotePlaceholder) {
   engine_.reset();
   matches_.reset();
+  // Only a search through SearchUtf8 reads its subject as UTF-8.
+  utf8Subject_ = utf8Requested_;
+  utf8Requested_ = false;
 
   auto engine = std::make_shared<Engine>();
   engine->ignoreCase = !caseSensitive;
@@ -196,7 +201,7 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, boo
   if (engine->code == nullptr) return false;
 
   auto list = std::make_shared<MatchList>();
-  list->subject = GbkToUtf16Units(subjectCopy_);
+  list->subject = utf8Subject_ ? Utf8ToUtf16Units(subjectCopy_) : GbkToUtf16Units(subjectCopy_);
   uint32_t captureCount = 0;
   pcre2_pattern_info(engine->code, PCRE2_INFO_CAPTURECOUNT, &captureCount);
   list->groupCount = captureCount;
@@ -213,9 +218,12 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, boo
     while (from <= units.size()) {
       const int rc = pcre2_match(engine->code, Units(units), units.size(), from, matchOptions, data,
                                  setup.get());
-      // No match, or a limit reached (match, depth, heap, JIT stack, the
-      // interpreter's budget): no more matches.
-      if (rc <= 0) break;
+      // No match: the search is complete. A limit reached (match, depth, heap,
+      // JIT stack, the interpreter's budget) also ends it, early.
+      if (rc <= 0) {
+        list->stoppedEarly = rc != PCRE2_ERROR_NOMATCH;
+        break;
+      }
       matchOptions = PCRE2_NO_UTF_CHECK;
       const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data);
       list->offsets.insert(list->offsets.end(), vector, vector + 2 * pairs);
@@ -226,10 +234,23 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, boo
       from = end > start ? end : NextCharacter(units, std::max(start, end));
       if (from <= start) break;  // never stand still
     }
+  } else {
+    list->stoppedEarly = true;
   }
   pcre2_match_data_free(data);
   matches_ = std::move(list);
   return true;
+}
+
+bool RegexObject::SearchUtf8(std::string_view pattern, std::string_view utf8Subject) {
+  utf8Requested_ = true;
+  return Search(pattern, utf8Subject);
+}
+
+std::string RegexObject::SubMatchUtf8(int matchIndex, int groupIndex) const {
+  if (!matches_ || matchIndex < 1 || groupIndex < 1) return {};
+  return Utf16UnitsToUtf8(
+      matches_->PairUnits(static_cast<size_t>(matchIndex - 1), static_cast<size_t>(groupIndex)));
 }
 
 Text RegexObject::GetPattern() const {
@@ -264,6 +285,10 @@ Text RegexObject::ReplaceMatches(std::string_view replacement) const {
     output.assign(length, u'\0');
   }
   return {};
+}
+
+bool RegexObject::LimitHit() const {
+  return matches_ && matches_->stoppedEarly;
 }
 
 void RegexObject::SetJitAllowed(bool allowed) {

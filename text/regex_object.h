@@ -11,8 +11,9 @@
 //
 // A rejected pattern makes Search return false. A match that runs into one of
 // the engine's limits (work, backtracking depth and memory, JIT stack) ends the
-// search as if nothing more matched, so a hostile page costs bounded time and
-// memory and never crashes the program. Texts end at their first zero byte.
+// search with the matches found so far, so a hostile page costs bounded time
+// and memory and never crashes the program; LimitHit then tells the caller that
+// the list may be shorter than the page. Texts end at their first zero byte.
 #pragma once
 
 #include <memory>
@@ -49,6 +50,16 @@ class RegexObject {
   Text MatchText(int matchIndex, long* position = nullptr) const;
   Text SubMatchText(int matchIndex, int groupIndex, long* position = nullptr) const;
   int SubMatchCount() const;
+  // True when the last Search stopped early because the engine ran into one of
+  // its limits (or out of memory): the page may hold matches beyond the ones
+  // found. False before the first search and after a rejected pattern.
+  bool LimitHit() const;
+
+  // The same search over a UTF-8 subject, and its texts as UTF-8: for the
+  // values that must keep what GBK cannot hold (an emoji in a caption). The
+  // pattern is GBK as always; positions are not reported for such a search.
+  bool SearchUtf8(std::string_view pattern, std::string_view utf8Subject);
+  std::string SubMatchUtf8(int matchIndex, int groupIndex) const;
 
   // False: the searches that follow run on the interpreter alone, as on a system
   // where the JIT compiler is unavailable. For tests.
@@ -62,6 +73,8 @@ class RegexObject {
   std::shared_ptr<const Engine> engine_;
   std::shared_ptr<const MatchList> matches_;
   Text subjectCopy_;
+  bool utf8Subject_ = false;    // subjectCopy_ holds UTF-8 (SearchUtf8)
+  bool utf8Requested_ = false;  // the next Search is one of SearchUtf8
 };
 
 }  // namespace yj

@@ -9,34 +9,18 @@
 #include <atomic>
 #include <cstdint>
 
+#include "net/download/download_types.h"
 #include "net/socket/tcp_socket.h"
 #include "text/gbk_text.h"
 
 namespace yj {
 
-enum DownloadResult : int {
-  kDownloadOk = 0,
-  kDownloadNoSocket = 1,
-  kDownloadBindFailed = 2,
-  kDownloadConnectFailed = 3,
-  kDownloadSendFailed = 4,
-  kDownloadIncomplete = 5,
-  kDownloadBadAnswer = 6,
-  kDownloadBadAddress = 7,
-};
-
-inline constexpr int32_t kDefaultFlushThreshold = 10240;
 inline constexpr size_t kMaxHeaderBytes = 64 * 1024;
 
-// Fetches `address` ("http://host[:port]/path") through `socket`, which holds no
-// socket when called and none when the call returns. An empty `targetPath`
-// selects memory mode: the body goes to `data` and no file is touched.
-// `receiveTimeoutSeconds` is the wait for each block (15 in the program; tests
-// shorten it). Returns a DownloadResult.
-int HttpDownload(TcpSocket& socket, const Text& address, const Text& targetPath,
-                 std::atomic<int32_t>& bytesTotal, std::atomic<int32_t>& bytesReceived,
-                 bool renameIfExists = false, int32_t flushThreshold = 0, bool sizeOnly = false,
-                 const Text& cookie = {}, ByteBuffer* data = nullptr,
-                 int receiveTimeoutSeconds = kDefaultSocketTimeoutSeconds);
+// Fetches `request.address` ("http://host[:port]/path") through `socket`, which
+// holds no socket when called and none when the call returns. The counters in
+// `progress` are written as the body arrives, total before received.
+DownloadOutcome HttpDownload(TcpSocket& socket, const PictureRequest& request,
+                             DownloadProgress& progress);
 
 }  // namespace yj

@@ -363,6 +363,7 @@ struct HostileCase {
   const char* pattern;
   Text page;
   int matches;
+  bool limitHit;  // whether the search ends on an engine limit rather than running out of page
 };
 
 std::string Repeat(std::string_view part, size_t bytes) {
@@ -396,29 +397,54 @@ TEST_P(RegexHostileTest, EndsWithinLimits) {
   const std::string five = std::string(kGoodPhoto) + kGoodPhoto + kGoodPhoto;
   const HostileCase cases[] = {
       {"OpeningsOnOwnLines", kPicturePattern,
-       Repeat(std::string(kOpening) + "\r\n", 5'000'000) + kBrokenClosing, 0},
-      {"OpeningsOnOneLongLine", kPicturePattern, Repeat(kOpening, 5'000'000) + kBrokenClosing, 0},
+       Repeat(std::string(kOpening) + "\r\n", 5'000'000) + kBrokenClosing, 0, false},
+      {"OpeningsOnOneLongLine", kPicturePattern, Repeat(kOpening, 5'000'000) + kBrokenClosing, 0,
+       false},
       {"OpeningsAfterGoodPhotos", kPicturePattern,
-       five + Repeat(kOpening, 5'000'000) + kBrokenClosing, 3},
-      {"OpeningsInTheTail", kPicturePattern, TailOfOpenings(), 0},
-      {"TitleOpeningsOnOneLongLine", kTitlePattern, Repeat("<title>abc", 5'000'000) + "\r", 0},
-      {"NestedRepeatOverLongRun", "(?:a|ab)*c", std::string(1'000'000, 'a'), 0},
-      {"NestedGroupsOverLongRun", "^(a+)+$", std::string(100'000, 'a') + "b", 0},
+       five + Repeat(kOpening, 5'000'000) + kBrokenClosing, 3, false},
+      {"OpeningsInTheTail", kPicturePattern, TailOfOpenings(), 0, false},
+      {"TitleOpeningsOnOneLongLine", kTitlePattern, Repeat("<title>abc", 5'000'000) + "\r", 0,
+       false},
+      {"NestedRepeatOverLongRun", "(?:a|ab)*c", std::string(1'000'000, 'a'), 0, false},
+      {"NestedGroupsOverLongRun", "^(a+)+$", std::string(100'000, 'a') + "b", 0, false},
       {"PatternSwitchingJitOff", "(*NO_JIT)<title>(.+)</title>\r",
-       Repeat("<title>abc", 5'000'000) + "\r", 0},
+       Repeat("<title>abc", 5'000'000) + "\r", 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RegexObject regex;
     ASSERT_TRUE(regex.Search(c.pattern, c.page));
     EXPECT_EQ(regex.MatchCount(), c.matches);
+    EXPECT_EQ(regex.LimitHit(), c.limitHit);
     ASSERT_TRUE(regex.Search("b+", "abbc"));
     EXPECT_EQ(regex.MatchText(1), "bb");
+    EXPECT_FALSE(regex.LimitHit());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RegexHostileTest, ::testing::Bool(), EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, RegexEngineTest, ::testing::Bool(), EngineName);
+
+}  // namespace
+}  // namespace yj
+
+namespace yj {
+namespace {
+
+// Values that GBK cannot hold survive a search over the UTF-8 page.
+TEST(RegexObjectUtf8, KeepsCharactersOutsideGbk) {
+  RegexObject regex;
+  const std::string page = "<p>\xF0\x9F\x98\x80 \xE5\x9B\xBE</p><p>b</p>";
+  ASSERT_TRUE(regex.SearchUtf8("<P>(.+?)</p>", page));
+  ASSERT_EQ(regex.MatchCount(), 2);
+  EXPECT_EQ(regex.SubMatchUtf8(1, 1), "\xF0\x9F\x98\x80 \xE5\x9B\xBE");
+  EXPECT_EQ(regex.SubMatchUtf8(2, 1), "b");
+  EXPECT_EQ(regex.SubMatchUtf8(3, 1), "");
+  // A GBK search afterwards reads its subject as GBK again.
+  ASSERT_TRUE(regex.Search("(\xCD\xBC)", "a\xCD\xBC"));
+  EXPECT_EQ(regex.SubMatchText(1, 1), "\xCD\xBC");
+  EXPECT_EQ(regex.SubMatchUtf8(1, 1), "\xE5\x9B\xBE");
+}
 
 }  // namespace
 }  // namespace yj

@@ -1,0 +1,14 @@
+// Picture addresses as a browser sends them.
+#pragma once
+
+#include <string>
+
+#include "text/gbk_text.h"
+
+namespace yj {
+
+// The GBK address with every byte run outside ASCII turned into percent-encoded
+// UTF-8 ("图" -> "%E5%9B%BE"); an ASCII address comes back byte for byte.
+std::string EncodeAddressForWire(const Text& gbkAddress);
+
+}  // namespace yj

@@ -1,0 +1,46 @@
+// What one harvested article holds and how each of its pictures ended, with the
+// texts as the page has them (UTF-8, nothing lost to GBK). The terminal's JSON,
+// the metadata file and the offline album are made from it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "net/download/download_types.h"
+#include "text/gbk_text.h"
+
+namespace yj {
+
+enum class PictureState {
+  kWaiting,
+  kDownloading,
+  kSaved,
+  kKept,  // --continue: the complete file was there already ("已存在")
+  kFailed,
+};
+
+struct PictureRecord {
+  int32_t number = 0;   // from 1
+  std::string caption;  // UTF-8, after the "<br>" replacement
+  std::string address;  // UTF-8, absolute
+  std::filesystem::path file;
+  PictureState state = PictureState::kWaiting;
+  DownloadResult result = DownloadResult::kOk;
+  Text reason;        // GBK; empty unless failed
+  int64_t bytes = 0;  // size of the saved file
+  int attempts = 0;
+};
+
+struct ArticleRecord {
+  std::string pageAddress;           // as given, UTF-8
+  std::string finalAddress;          // after redirects
+  std::string title, author, music;  // UTF-8 as the page has them (music "无" when absent)
+  std::string folderName;            // UTF-8
+  std::filesystem::path folder;
+  std::vector<PictureRecord> pictures;
+  bool pictureListCut = false;  // the expression engine hit a limit: the list may be short
+};
+
+}  // namespace yj
