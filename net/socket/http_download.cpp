@@ -86,9 +86,9 @@ bool SplitAddress(const Text& address, AddressParts& parts) {
 
 // ---- Files -------------------------------------------------------------------
 
-// Paths are GBK texts; the file system sees them as UTF-8.
+// Paths are file-system paths (UTF-8 on Linux) kept as their native bytes.
 std::string FileSystemPath(const Text& path) {
-  return GbkToUtf8(TextFromBytes(path));
+  return path;
 }
 
 bool FileExists(const Text& path) {
@@ -278,17 +278,33 @@ class PartialFile {
 
 }  // namespace
 
-int HttpDownload(TcpSocket& socket, const Text& address, const Text& targetPath,
-                 std::atomic<int32_t>& bytesTotal, std::atomic<int32_t>& bytesReceived,
-                 bool renameIfExists, int32_t flushThreshold, bool sizeOnly, const Text& cookie,
-                 ByteBuffer* data, int receiveTimeoutSeconds) {
+DownloadOutcome HttpDownload(TcpSocket& socket, const PictureRequest& request,
+                             DownloadProgress& progress) {
+  const Text& address = request.address;
+  const Text targetPath = request.target.string();
+  const bool renameIfExists = request.renameIfExists;
+  const int32_t flushThreshold = request.flushThreshold;
+  const bool sizeOnly = request.sizeOnly;
+  const Text& cookie = request.cookie;
+  ByteBuffer* data = request.data;
+  const int receiveTimeoutSeconds = request.receiveTimeoutSeconds;
+  auto fail = [](DownloadResult result) {
+    DownloadOutcome outcome;
+    outcome.result = result;
+    return outcome;
+  };
+  auto ok = [] {
+    DownloadOutcome outcome;
+    outcome.result = DownloadResult::kOk;
+    return outcome;
+  };
   AddressParts parts;
-  if (!SplitAddress(address, parts)) return kDownloadBadAddress;
+  if (!SplitAddress(address, parts)) return fail(DownloadResult::kBadAddress);
 
   SocketCloser closer(socket);
-  if (!socket.Create()) return kDownloadNoSocket;
-  if (!socket.Bind(0)) return kDownloadBindFailed;
-  if (!socket.Connect(parts.host, parts.port)) return kDownloadConnectFailed;
+  if (!socket.Create()) return fail(DownloadResult::kNoSocket);
+  if (!socket.Bind(0)) return fail(DownloadResult::kBindFailed);
+  if (!socket.Connect(parts.host, parts.port)) return fail(DownloadResult::kConnectFailed);
 
   // Memory mode touches no file, not even a partial file to resume.
   const bool memoryMode = targetPath.empty();
@@ -301,9 +317,9 @@ int HttpDownload(TcpSocket& socket, const Text& address, const Text& targetPath,
   // Nothing writes the partial file before the answer's header is handled, so its
   // size now is the offset asked for and the base of the counters.
   const int64_t partialSize = resuming ? std::max<int64_t>(FileSize(partialPath), 0) : 0;
-  const Text request =
+  const Text wire =
       resuming ? ResumeRequest(parts, cookie, partialSize) : FreshRequest(parts, cookie);
-  if (!socket.Send(request)) return kDownloadSendFailed;
+  if (!socket.Send(wire)) return fail(DownloadResult::kSendFailed);
 
   const int64_t threshold = flushThreshold == 0 ? kDefaultFlushThreshold : flushThreshold;
   ByteBuffer block;
@@ -339,7 +355,7 @@ int HttpDownload(TcpSocket& socket, const Text& address, const Text& targetPath,
         if (writeFailed) break;
       }
       received += static_cast<int64_t>(block.size());
-      bytesReceived.store(static_cast<int32_t>(received));
+      progress.Set(progress.bytesTotal.load(), received);
       if (received == total) break;
       continue;
     }
@@ -349,15 +365,15 @@ int HttpDownload(TcpSocket& socket, const Text& address, const Text& targetPath,
     if (!status) {
       const size_t lineEnd = head.find("\r\n");
       if (lineEnd == ByteBuffer::npos) {
-        if (head.size() > kMaxHeaderBytes) return kDownloadBadAnswer;
+        if (head.size() > kMaxHeaderBytes) return fail(DownloadResult::kBadAnswer);
         continue;
       }
       status = ClassifyStatus(std::string_view(head).substr(0, lineEnd), resuming);
-      if (*status == Status::kRefused) return kDownloadBadAnswer;
+      if (*status == Status::kRefused) return fail(DownloadResult::kBadAnswer);
     }
     const size_t blank = head.find(kBlankLine);
     if (blank == ByteBuffer::npos || blank + kBlankLine.size() > kMaxHeaderBytes) {
-      if (head.size() > kMaxHeaderBytes) return kDownloadBadAnswer;
+      if (head.size() > kMaxHeaderBytes) return fail(DownloadResult::kBadAnswer);
       continue;
     }
     const std::string_view header = std::string_view(head).substr(0, blank);
@@ -374,18 +390,18 @@ int HttpDownload(TcpSocket& socket, const Text& address, const Text& targetPath,
         const int64_t resourceSize = RangeTotal(header);
         if (resourceSize < 0 || resourceSize != partialSize) {
           if (!sizeOnly) DeleteFile(partialPath);
-          return kDownloadBadAnswer;
+          return fail(DownloadResult::kBadAnswer);
         }
-        bytesTotal.store(static_cast<int32_t>(resourceSize));
-        if (sizeOnly) return kDownloadOk;
-        bytesReceived.store(static_cast<int32_t>(resourceSize));
+        progress.Set(resourceSize, progress.bytesReceived.load());
+        if (sizeOnly) return ok();
+        progress.Set(progress.bytesTotal.load(), resourceSize);
         PromoteToTarget(partialPath, workingPath);
-        return kDownloadOk;
+        return ok();
       }
       if (*status == Status::kPartialContent) {
         if (RangeStart(header) != partialSize) {
           if (!sizeOnly) DeleteFile(partialPath);
-          return kDownloadBadAnswer;
+          return fail(DownloadResult::kBadAnswer);
         }
         base = partialSize;
       } else {
@@ -393,8 +409,8 @@ int HttpDownload(TcpSocket& socket, const Text& address, const Text& targetPath,
       }
     }
     total = base + length;
-    bytesTotal.store(static_cast<int32_t>(total));
-    if (sizeOnly) return kDownloadOk;
+    progress.Set(total, progress.bytesReceived.load());
+    if (sizeOnly) return ok();
 
     headerSeen = true;
     received = base + static_cast<int64_t>(body.size());
@@ -409,21 +425,21 @@ int HttpDownload(TcpSocket& socket, const Text& address, const Text& targetPath,
       writeFailed = true;
       break;
     }
-    bytesReceived.store(static_cast<int32_t>(received));
+    progress.Set(progress.bytesTotal.load(), received);
     head.clear();
     if (received == total) break;
   }
 
   if (!accumulator.empty() && (memoryMode || (!tooLong && !writeFailed))) writeOut(accumulator);
-  if (memoryMode) return kDownloadOk;
+  if (memoryMode) return ok();
 
   partial.Close();
   if (headerSeen && !tooLong && !writeFailed && FileSize(partialPath) == total) {
     PromoteToTarget(partialPath, workingPath);
-    return kDownloadOk;
+    return ok();
   }
   DeleteFile(partialPath);
-  return kDownloadIncomplete;
+  return fail(DownloadResult::kIncomplete);
 }
 
 }  // namespace yj

@@ -107,7 +107,7 @@ class RawCapture {
 class HttpDownloadTest : public ::testing::Test {
  protected:
   // Counters start at a value no download writes, so "untouched" is visible.
-  static constexpr int32_t kUntouched = 7777;
+  static constexpr int64_t kUntouched = 7777;
 
   void SetUp() override {
     char pattern[] = "/tmp/yj-download-XXXXXX";
@@ -130,14 +130,29 @@ class HttpDownloadTest : public ::testing::Test {
     int timeoutSeconds = 2;
   };
 
-  int Download(const Text& address, const Text& target, const Options& options) {
-    const int result = HttpDownload(
-        socket, address, target, total, received, options.renameIfExists, options.flushThreshold,
-        options.sizeOnly, options.cookie, options.data, options.timeoutSeconds);
-    EXPECT_EQ(socket.Handle(), 0) << "the socket is closed before the call returns";
-    return result;
+  static PictureRequest RequestFor(const Text& address, const Text& target,
+                                   const Options& options) {
+    PictureRequest request;
+    request.address = address;
+    request.target = target;
+    request.renameIfExists = options.renameIfExists;
+    request.flushThreshold = options.flushThreshold;
+    request.sizeOnly = options.sizeOnly;
+    request.cookie = options.cookie;
+    request.data = options.data;
+    request.receiveTimeoutSeconds = options.timeoutSeconds;
+    return request;
   }
-  int Download(const Text& address, const Text& target) { return Download(address, target, {}); }
+
+  DownloadResult Download(const Text& address, const Text& target, const Options& options) {
+    const DownloadOutcome outcome =
+        HttpDownload(socket, RequestFor(address, target, options), progress);
+    EXPECT_EQ(socket.Handle(), 0) << "the socket is closed before the call returns";
+    return outcome.result;
+  }
+  DownloadResult Download(const Text& address, const Text& target) {
+    return Download(address, target, {});
+  }
 
   Text PathIn(const std::string& name) const { return (dir / name).string(); }
   bool Exists(const std::string& name) const { return fs::exists(dir / name); }
@@ -150,8 +165,9 @@ class HttpDownloadTest : public ::testing::Test {
 
   fs::path dir;
   TcpSocket socket;
-  std::atomic<int32_t> total{0};
-  std::atomic<int32_t> received{0};
+  DownloadProgress progress;
+  std::atomic<int64_t>& total = progress.bytesTotal;
+  std::atomic<int64_t>& received = progress.bytesReceived;
 };
 
 // ---- Requests ----------------------------------------------------------------
@@ -192,7 +208,7 @@ TEST_F(HttpDownloadTest, FreshAndResumeRequestsAreSentByteForByte) {
     Options options;
     options.cookie = c.cookie;
     EXPECT_EQ(Download("http://" + host + "/pics/5.jpg", PathIn("5.jpg"), options),
-              kDownloadBadAnswer);
+              DownloadResult::kBadAnswer);
     std::string expected = c.expected;
     expected.replace(expected.find("{host}"), 6, host);
     EXPECT_EQ(server.Bytes(), expected);
@@ -225,7 +241,7 @@ TEST_F(HttpDownloadTest, HostValueAndRequestLineFollowTheAddress) {
       portText.replace(portText.find("{port}"), 6, std::to_string(server.port()));
     }
     const Text address = "http://127.0.0.1:" + portText + c.path;
-    EXPECT_EQ(Download(address, PathIn("x.jpg")), kDownloadBadAnswer);
+    EXPECT_EQ(Download(address, PathIn("x.jpg")), DownloadResult::kBadAnswer);
     const std::string hostValue = "127.0.0.1:" + std::to_string(server.port());
     const std::string requestLine =
         "GET /" + (c.wholeAddressInRequestLine ? address : std::string(c.path + 1)) +
@@ -239,7 +255,7 @@ TEST_F(HttpDownloadTest, HostValueAndRequestLineFollowTheAddress) {
 TEST_F(HttpDownloadTest, AddressWithoutPortGoesToPort80WithTheHostUnchanged) {
   RawCapture server(kNotFound, 80);
   if (!server.Bound()) GTEST_SKIP() << "port 80 is not available here";
-  EXPECT_EQ(Download("http://127.0.0.1/p/q.jpg", PathIn("q.jpg")), kDownloadBadAnswer);
+  EXPECT_EQ(Download("http://127.0.0.1/p/q.jpg", PathIn("q.jpg")), DownloadResult::kBadAnswer);
   const std::string expected =
       "GET /p/q.jpg HTTP/1.1\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nHost: 127.0.0.1\r\n";
   EXPECT_EQ(server.Bytes().substr(0, expected.size()), expected);
@@ -264,7 +280,7 @@ TEST_F(HttpDownloadTest, MalformedAddressIsRefusedBeforeAnyConnection) {
   };
   for (const std::string& address : addresses) {
     SCOPED_TRACE(address);
-    EXPECT_EQ(Download(address, PathIn("x.jpg")), kDownloadBadAddress);
+    EXPECT_EQ(Download(address, PathIn("x.jpg")), DownloadResult::kBadAddress);
   }
   EXPECT_EQ(server.ConnectionCount(), 0u);
   ExpectCountersUntouched();
@@ -281,17 +297,19 @@ TEST_F(HttpDownloadTest, FailuresBeforeTheAnswerLeaveCountersAndFilesAlone) {
   }
   WriteFile(dir / "5.jpg.tmp", "partial");
   const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort) + "/5.jpg";
-  EXPECT_EQ(Download(closed, PathIn("5.jpg")), kDownloadConnectFailed);
-  EXPECT_EQ(Download("http://no-such-host.invalid/5.jpg", PathIn("5.jpg")), kDownloadConnectFailed);
+  EXPECT_EQ(Download(closed, PathIn("5.jpg")), DownloadResult::kConnectFailed);
+  EXPECT_EQ(Download("http://no-such-host.invalid/5.jpg", PathIn("5.jpg")),
+            DownloadResult::kConnectFailed);
 
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   rlimit none = saved;
   none.rlim_cur = 0;
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-  const int noSocket = HttpDownload(socket, closed, PathIn("5.jpg"), total, received);
+  const DownloadResult noSocket =
+      HttpDownload(socket, RequestFor(closed, PathIn("5.jpg"), {}), progress).result;
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
-  EXPECT_EQ(noSocket, kDownloadNoSocket);
+  EXPECT_EQ(noSocket, DownloadResult::kNoSocket);
 
   ExpectCountersUntouched();
   EXPECT_EQ(Contents("5.jpg.tmp"), "partial");
@@ -310,7 +328,7 @@ TEST_F(HttpDownloadTest, AnswerThatIsNotHttp11SuccessGivesSixWithoutFiles) {
   for (const std::string& answer : answers) {
     SCOPED_TRACE(answer);
     LoopbackServer server([&](const RecordedRequest&) { return Reply::Bytes(answer); });
-    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), kDownloadBadAnswer);
+    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kBadAnswer);
     ExpectCountersUntouched();
     EXPECT_TRUE(fs::is_empty(dir));
   }
@@ -321,12 +339,12 @@ TEST_F(HttpDownloadTest, AnswerThatIsNotHttp11SuccessGivesSixWithoutFiles) {
 TEST_F(HttpDownloadTest, BodyInTheFirstBlockBecomesTheTargetFile) {
   const ByteBuffer body = Pattern(300);
   LoopbackServer server([&](const RecordedRequest&) { return Reply::Http(200, body); });
-  const std::string chinese = "图片";  // the file system sees UTF-8
+  const std::string chinese = "图片";  // target paths are file-system paths: UTF-8
   for (const std::string& name : {std::string("5.jpg"), chinese + ".jpg"}) {
     SCOPED_TRACE(name);
     total = kUntouched;
     received = kUntouched;
-    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn(Utf8ToGbkText(name))), kDownloadOk);
+    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn(name)), DownloadResult::kOk);
     EXPECT_EQ(total.load(), 300);
     EXPECT_EQ(received.load(), 300);
     EXPECT_EQ(Contents(name), body);
@@ -336,7 +354,7 @@ TEST_F(HttpDownloadTest, BodyInTheFirstBlockBecomesTheTargetFile) {
 
 TEST_F(HttpDownloadTest, ZeroLengthAnswerGivesAnEmptyTargetFile) {
   LoopbackServer server([](const RecordedRequest&) { return Reply::Http(200, ""); });
-  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), kDownloadOk);
+  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kOk);
   EXPECT_EQ(total.load(), 0);
   EXPECT_EQ(received.load(), 0);
   ASSERT_TRUE(Exists("5.jpg"));
@@ -346,7 +364,7 @@ TEST_F(HttpDownloadTest, ZeroLengthAnswerGivesAnEmptyTargetFile) {
 TEST_F(HttpDownloadTest, BodyOverManyBlocksArrivesWhole) {
   const ByteBuffer body = Pattern(200000);
   LoopbackServer server([&](const RecordedRequest&) { return Reply::Http(200, body); });
-  EXPECT_EQ(Download(server.Url("/big.jpg"), PathIn("big.jpg")), kDownloadOk);
+  EXPECT_EQ(Download(server.Url("/big.jpg"), PathIn("big.jpg")), DownloadResult::kOk);
   EXPECT_EQ(total.load(), 200000);
   EXPECT_EQ(received.load(), 200000);
   EXPECT_TRUE(Contents("big.jpg") == body);
@@ -366,7 +384,7 @@ TEST_F(HttpDownloadTest, HeaderSplitOverSeveralBlocksIsGathered) {
       for (const std::string& bytes : split) pieces.push_back({bytes, 40ms});
       return PiecesThenClose(pieces);
     });
-    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), kDownloadOk);
+    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kOk);
     EXPECT_EQ(Contents("5.jpg"), "0123456789");
     EXPECT_EQ(total.load(), 10);
     EXPECT_EQ(received.load(), 10);
@@ -379,7 +397,7 @@ TEST_F(HttpDownloadTest, HeaderLongerThanTheLimitGivesSix) {
     return PiecesThenClose(
         {{"HTTP/1.1 200 OK\r\n" + filler, 0ms}, {"Content-Length: 2\r\n\r\nok", 0ms}});
   });
-  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), kDownloadBadAnswer);
+  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kBadAnswer);
   ExpectCountersUntouched();
   EXPECT_TRUE(fs::is_empty(dir));
 }
@@ -393,7 +411,7 @@ TEST_F(HttpDownloadTest, PartialFileIsContinuedFromItsSize) {
     if (request.Header("Range") != "bytes=1000-") return Reply::Http(400, "");
     return Reply::Http(206, resource.substr(1000), {"Content-Range: bytes 1000-1499/1500"});
   });
-  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), kDownloadOk);
+  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kOk);
   EXPECT_EQ(total.load(), 1500);
   EXPECT_EQ(received.load(), 1500);
   EXPECT_EQ(Contents("5.jpg"), resource);
@@ -404,7 +422,7 @@ TEST_F(HttpDownloadTest, WholeResourceAnswerToAResumeStartsAfresh) {
   const ByteBuffer resource = Pattern(1500, 4);
   WriteFile(dir / "5.jpg.tmp", std::string(1000, 'z'));
   LoopbackServer server([&](const RecordedRequest&) { return Reply::Http(200, resource); });
-  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), kDownloadOk);
+  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kOk);
   EXPECT_EQ(total.load(), 1500);
   EXPECT_EQ(received.load(), 1500);
   EXPECT_EQ(Contents("5.jpg"), resource);
@@ -418,7 +436,7 @@ TEST_F(HttpDownloadTest, PartialContentFromAnotherOffsetDiscardsThePartialFile) 
     WriteFile(dir / "5.jpg.tmp", std::string(1000, 'z'));
     LoopbackServer server(
         [&](const RecordedRequest&) { return Reply::Http(206, std::string(500, 'b'), {range}); });
-    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), kDownloadBadAnswer);
+    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kBadAnswer);
     ExpectCountersUntouched();
     EXPECT_FALSE(Exists("5.jpg.tmp"));
     EXPECT_FALSE(Exists("5.jpg"));
@@ -445,15 +463,15 @@ TEST_F(HttpDownloadTest, RangeNotSatisfiableCompletesAWholePartialFileOnly) {
     LoopbackServer server([&](const RecordedRequest&) {
       return Reply::Http(416, "<html>not satisfiable</html>", {c.range});
     });
-    const int result = Download(server.Url("/5.jpg"), PathIn("5.jpg"));
+    const DownloadResult result = Download(server.Url("/5.jpg"), PathIn("5.jpg"));
     EXPECT_FALSE(Exists("5.jpg.tmp"));
     if (c.complete) {
-      EXPECT_EQ(result, kDownloadOk);
+      EXPECT_EQ(result, DownloadResult::kOk);
       EXPECT_EQ(total.load(), 1000);
       EXPECT_EQ(received.load(), 1000);
       EXPECT_EQ(Contents("5.jpg"), held) << "the 416 body is never written";
     } else {
-      EXPECT_EQ(result, kDownloadBadAnswer);
+      EXPECT_EQ(result, DownloadResult::kBadAnswer);
       ExpectCountersUntouched();
       EXPECT_FALSE(Exists("5.jpg"));
     }
@@ -479,7 +497,7 @@ TEST_F(HttpDownloadTest, BodyLongerThanAnnouncedStopsAndDiscardsThePartialFile) 
     SCOPED_TRACE(c.name);
     LoopbackServer server([&](const RecordedRequest&) { return PiecesThenClose(c.pieces); });
     received = 0;
-    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), kDownloadIncomplete);
+    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kIncomplete);
     EXPECT_LE(received.load(), total.load()) << "never more received than the total";
     EXPECT_TRUE(fs::is_empty(dir));
   }
@@ -491,7 +509,7 @@ TEST_F(HttpDownloadTest, ConnectionBrokenMidBodyLeavesNothingToResume) {
     return PiecesThenClose(
         {{Header(200, "OK", {"Content-Length: 100000"}) + std::string(30000, 'a'), 0ms}});
   });
-  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), kDownloadIncomplete);
+  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kIncomplete);
   EXPECT_EQ(total.load(), 100000);
   EXPECT_EQ(received.load(), 30000);
   EXPECT_FALSE(Exists("5.jpg.tmp"));
@@ -516,7 +534,8 @@ TEST_F(HttpDownloadTest, ServerSilentLongerThanTheTimeOutEndsTheDownload) {
     LoopbackServer server([&](const RecordedRequest&) { return PiecesThenClose(c.pieces); });
     Options options;
     options.timeoutSeconds = 1;
-    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg"), options), kDownloadIncomplete);
+    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg"), options),
+              DownloadResult::kIncomplete);
     EXPECT_FALSE(Exists("5.jpg.tmp"));
     EXPECT_EQ(Contents("5.jpg"), "older copy");
   }
@@ -525,7 +544,7 @@ TEST_F(HttpDownloadTest, ServerSilentLongerThanTheTimeOutEndsTheDownload) {
 TEST_F(HttpDownloadTest, ExistingTargetIsReplacedByACompleteCopy) {
   WriteFile(dir / "5.jpg", "older copy");
   LoopbackServer server([](const RecordedRequest&) { return Reply::Http(200, "new picture"); });
-  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), kDownloadOk);
+  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kOk);
   EXPECT_EQ(Contents("5.jpg"), "new picture");
   EXPECT_FALSE(Exists("5(1).jpg"));
 }
@@ -556,7 +575,7 @@ TEST_F(HttpDownloadTest, ExistingTargetGetsTheNextFreeNumberedName) {
     LoopbackServer server([](const RecordedRequest&) { return Reply::Http(200, "fresh"); });
     Options options;
     options.renameIfExists = true;
-    EXPECT_EQ(Download(server.Url(c.addressPath), PathIn(c.target), options), kDownloadOk);
+    EXPECT_EQ(Download(server.Url(c.addressPath), PathIn(c.target), options), DownloadResult::kOk);
     EXPECT_EQ(Contents(c.produced), "fresh");
     for (const std::string& name : c.existing) EXPECT_EQ(Contents(name), "kept " + name);
   }
@@ -585,7 +604,7 @@ TEST_F(HttpDownloadTest, MemoryModeReturnsTheBodyAndTouchesNoFile) {
   ByteBuffer data = "old";
   Options options;
   options.data = &data;
-  EXPECT_EQ(Download(server.Url("/5.jpg"), "", options), kDownloadOk);
+  EXPECT_EQ(Download(server.Url("/5.jpg"), "", options), DownloadResult::kOk);
   EXPECT_TRUE(data == body);
   EXPECT_EQ(total.load(), 50000);
   EXPECT_EQ(received.load(), 50000);
@@ -615,7 +634,7 @@ TEST_F(HttpDownloadTest, MemoryModeKeepsWhatArrivedWhenTheTransferStops) {
     ByteBuffer data = "old";
     Options options;
     options.data = &data;
-    EXPECT_EQ(Download(server.Url("/5.jpg"), "", options), kDownloadOk);
+    EXPECT_EQ(Download(server.Url("/5.jpg"), "", options), DownloadResult::kOk);
     EXPECT_EQ(data, c.kept);
   }
 }
@@ -645,7 +664,7 @@ TEST_F(HttpDownloadTest, SizeOnlyWritesOnlyTheTotal) {
     Options options;
     options.sizeOnly = true;
     options.data = &data;
-    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg"), options), kDownloadOk);
+    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg"), options), DownloadResult::kOk);
     EXPECT_EQ(total.load(), c.expectedTotal);
     EXPECT_EQ(received.load(), kUntouched);
     EXPECT_EQ(data, "untouched");
@@ -677,25 +696,25 @@ TEST_F(HttpDownloadTest, CountersReadFromAnotherThreadNeverShowMoreReceivedThanT
   total = 0;
   received = 0;
   std::atomic<bool> done{false};
-  std::vector<std::pair<int32_t, int32_t>> samples;  // (received, total)
+  std::vector<std::pair<int64_t, int64_t>> samples;  // (received, total)
   std::thread watcher([&] {
     while (!done.load()) {
       // Read received first: the total is written before it, so a new received
       // value comes with the new total.
-      const int32_t r = received.load();
-      const int32_t t = total.load();
+      const int64_t r = received.load();
+      const int64_t t = total.load();
       samples.emplace_back(r, t);
       std::this_thread::sleep_for(1ms);
     }
   });
-  const int result = Download(server.Url("/5.jpg"), PathIn("5.jpg"));
+  const DownloadResult result = Download(server.Url("/5.jpg"), PathIn("5.jpg"));
   done = true;
   watcher.join();
 
-  EXPECT_EQ(result, kDownloadOk);
+  EXPECT_EQ(result, DownloadResult::kOk);
   EXPECT_EQ(Contents("5.jpg"), resource);
-  std::set<int32_t> receivedValues;
-  int32_t previous = 0;
+  std::set<int64_t> receivedValues;
+  int64_t previous = 0;
   for (const auto& [r, t] : samples) {
     EXPECT_LE(r, t);
     EXPECT_GE(r, previous) << "received only grows";
@@ -703,7 +722,7 @@ TEST_F(HttpDownloadTest, CountersReadFromAnotherThreadNeverShowMoreReceivedThanT
     if (t == 12000) receivedValues.insert(r);
   }
   EXPECT_GE(receivedValues.size(), 2u) << "progress was seen while the body arrived";
-  for (int32_t r : receivedValues) {
+  for (int64_t r : receivedValues) {
     if (r != 0) {
       EXPECT_GE(r, 3000) << "the first write counts the partial bytes";
     }
@@ -757,7 +776,7 @@ class StepServer {
   std::thread thread_;
 };
 
-bool WaitForValue(const std::atomic<int32_t>& counter, int32_t value) {
+bool WaitForValue(const std::atomic<int64_t>& counter, int64_t value) {
   const auto until = std::chrono::steady_clock::now() + 10s;
   while (counter.load() != value) {
     if (std::chrono::steady_clock::now() > until) return false;
@@ -790,12 +809,12 @@ TEST_F(HttpDownloadTest, LaterBlocksAreWrittenOnceTheThresholdIsReached) {
         body.substr(100 + 8191, 8191),
         body.substr(100 + 16382),
     });
-    int result = -1;
+    DownloadResult result = DownloadResult::kBadAnswer;
     Options options;
     options.flushThreshold = c.threshold;
     std::thread download(
         [&] { result = Download(server.Url("/5.jpg"), PathIn("5.jpg"), options); });
-    const int32_t countedAfterPiece[] = {100, 100 + 8191, 100 + 16382};
+    const int64_t countedAfterPiece[] = {100, 100 + 8191, 100 + 16382};
     for (size_t piece = 0; piece < 3; ++piece) {
       server.Release();
       if (!WaitForValue(received, countedAfterPiece[piece])) {
@@ -808,7 +827,7 @@ TEST_F(HttpDownloadTest, LaterBlocksAreWrittenOnceTheThresholdIsReached) {
     }
     for (int rest = 0; rest < 4; ++rest) server.Release();
     download.join();
-    EXPECT_EQ(result, kDownloadOk);
+    EXPECT_EQ(result, DownloadResult::kOk);
     EXPECT_EQ(Contents("5.jpg"), body);
   }
 }
