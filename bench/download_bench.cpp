@@ -122,11 +122,14 @@ void BM_HttpDownloadToFile(benchmark::State& state) {
   const std::string url = Server().Url();
   const std::string target = TargetPath("yj-download-bench.bin");
   yj::TcpSocket socket;
-  std::atomic<int32_t> total{0};
-  std::atomic<int32_t> received{0};
+  yj::PictureRequest request;
+  request.address = url;
+  request.target = target;
+  request.checkImage = false;  // the resource is filler bytes, not a picture
   for (auto _ : state) {
-    const int result = yj::HttpDownload(socket, url, target, total, received);
-    if (result != yj::kDownloadOk || received.load() != static_cast<int32_t>(kResourceBytes)) {
+    yj::DownloadProgress progress;
+    const yj::DownloadOutcome outcome = yj::HttpDownload(socket, request, progress);
+    if (!outcome.ok() || progress.bytesReceived.load() != static_cast<int64_t>(kResourceBytes)) {
       state.SkipWithError("download failed");
       break;
     }
