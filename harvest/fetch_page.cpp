@@ -1,14 +1,26 @@
 #include "harvest/fetch_page.h"
 
 #include "net/web/web_request.h"
+#include "text/codepage.h"
 
 namespace yj {
 
-FetchedPage FetchPage(const Text& address, const NetworkSettings&) {
+FetchedPage FetchPage(const Text& address, const NetworkSettings& settings) {
+  WebRequestReport report;
+  const ByteBuffer body = WebRequestWithReport(address, settings, report);
   FetchedPage page;
-  page.text = TextFromBytes(WebRequest(address));
-  page.ok = !page.text.empty();
-  page.finalAddress = address;
+  page.finalAddress = report.finalAddress.empty() ? std::string(address) : report.finalAddress;
+  if (!report.complete || report.status < 200 || report.status >= 300) {
+    page.reason = report.reason;
+    return page;
+  }
+  page.ok = true;
+  // A zero byte inside a page must not cut it short: it reads as a space.
+  page.text = body;
+  for (char& byte : page.text) {
+    if (byte == '\0') byte = ' ';
+  }
+  page.utf8 = report.convertedFromUtf8 ? std::string(report.originalBody) : GbkToUtf8(page.text);
   return page;
 }
 

@@ -1,17 +1,45 @@
 #include "net/web/fetch_picture.h"
 
+#include "net/download/picture_address.h"
 #include "net/socket/http_download.h"
 #include "net/web/picture_session.h"
+#include "net/web/picture_transfer.h"
+#include "net/web/proxy_environment.h"
 
 namespace yj {
+namespace {
+
+// "http://" then a host name or IPv4 address: the form the socket download
+// takes. An IPv6 literal ("http://[::1]/") it would misread, so it never gets one.
+bool IsPlainHttpAddress(const Text& address) {
+  constexpr std::string_view kScheme = "http://";
+  return address.starts_with(kScheme) && address.size() > kScheme.size() &&
+         address[kScheme.size()] != '[';
+}
+
+}  // namespace
 
 std::shared_ptr<PictureSession> MakePictureSession(const NetworkSettings& settings) {
   return std::make_shared<PictureSession>(settings);
 }
 
-DownloadOutcome FetchPicture(PictureSession&, TcpSocket& socket, const PictureRequest& request,
-                             DownloadProgress& progress) {
-  return HttpDownload(socket, request, progress);
+bool ProxyInEffect(const NetworkSettings& settings, std::string_view url) {
+  return !ProxyFor(settings, url).empty();
+}
+
+DownloadOutcome FetchPicture(PictureSession& session, TcpSocket& socket,
+                             const PictureRequest& request, DownloadProgress& progress) {
+  if (IsPlainHttpAddress(request.address) &&
+      !ProxyInEffect(session.settings(), EncodeAddressForWire(request.address))) {
+    DownloadOutcome outcome = HttpDownload(socket, request, progress);
+    // An address the socket download cannot read, or an answer it cannot take
+    // (it wrote nothing then), goes on through libcurl.
+    if (outcome.result != DownloadResult::kBadAddress &&
+        outcome.result != DownloadResult::kNeedsOtherTransfer) {
+      return outcome;
+    }
+  }
+  return CurlPictureTransfer(session, request, progress);
 }
 
 }  // namespace yj

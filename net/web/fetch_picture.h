@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "net/download/download_types.h"
 #include "net/download/network_settings.h"
@@ -21,6 +22,11 @@ namespace yj {
 class PictureSession;
 
 std::shared_ptr<PictureSession> MakePictureSession(const NetworkSettings& settings);
+
+// Whether a request for `url` (as sent: ASCII) goes through a proxy, by
+// settings.proxy or the environment's http_proxy, https_proxy, all_proxy and
+// no_proxy, read as libcurl reads them.
+bool ProxyInEffect(const NetworkSettings& settings, std::string_view url);
 
 // Fetches one picture with the transfer its address takes (see above). The
 // socket is used for the socket download only; each concurrent call needs its

@@ -8,6 +8,10 @@
 #include <memory>
 #include <mutex>
 
+#include "net/download/failure_reason.h"
+#include "net/web/answer_fields.h"
+#include "net/web/curl_support.h"
+
 namespace yj {
 namespace {
 
@@ -41,7 +45,7 @@ CurlProcess& Process() {
   static std::once_flag once;
   static CurlProcess* process = nullptr;
   std::call_once(once, [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    EnsureCurlReady();
     process = new CurlProcess;
     process->share = curl_share_init();
     if (process->share != nullptr) {
@@ -56,13 +60,16 @@ CurlProcess& Process() {
 
 // What the callbacks gather during one exchange.
 struct Exchange {
+  CURL* handle = nullptr;
+  bool followRedirects = true;
   long maxBodyBytes = 0;
   ByteBuffer body;
   Text headers;
-  bool headersDone = false;  // the blank line of the current answer has come
-  bool sawAnswer = false;    // some status line has come
-  int status = 0;            // of the current answer
-  bool redirecting = false;  // the current answer is a redirect with a Location line
+  bool headersDone = false;       // the blank line of the current answer has come
+  bool sawAnswer = false;         // some status line has come
+  int status = 0;                 // of the current answer
+  bool redirecting = false;       // the current answer is a redirect with a Location line
+  bool insecureRedirect = false;  // it would lead from https to plain http
   bool tooLarge = false;
   bool stalled = false;
   // Stall watch: the time of the last byte that moved either way.
@@ -108,6 +115,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   } else if (exchange.status / 100 == 3 && exchange.status != 304 &&
              EqualsIgnoringCase(line.substr(0, 9), "location:")) {
     exchange.redirecting = true;
+    char* current = nullptr;
+    curl_easy_getinfo(exchange.handle, CURLINFO_EFFECTIVE_URL, &current);
+    if (exchange.followRedirects && current != nullptr &&
+        IsInsecureRedirect(current, TrimSpaces(line.substr(9)))) {
+      exchange.insecureRedirect = true;
+      return 0;  // ends the exchange with CURLE_WRITE_ERROR
+    }
   }
   if (line.empty()) {
     exchange.headersDone = true;
@@ -139,9 +153,6 @@ Text CurlHeaderLine(const Text& line) {
   return line.substr(0, colon) + ";";
 }
 
-struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 struct ListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -166,6 +177,19 @@ bool Connected(CURL* handle) {
          connectTime > 0;
 }
 
+// Why an exchange did not complete, in the user's words.
+Text ReasonFor(HttpOutcome outcome, CURLcode code, const Exchange& exchange, CURL* handle,
+               const char* errorBuffer) {
+  if (outcome == HttpOutcome::kComplete) return {};
+  if (exchange.insecureRedirect) return ReasonInsecureRedirect();
+  if (exchange.tooLarge) return ReasonPageTooBig();
+  if (exchange.stalled) {
+    return Connected(handle) ? ReasonTimeout() : ReasonConnectTimeout();
+  }
+  if (outcome == HttpOutcome::kBrokenOff) return ReasonBrokenOff();
+  return ReasonForCurlCode(code, handle, errorBuffer);
+}
+
 }  // namespace
 
 HttpSettings GetHttpSettings() {
@@ -181,12 +205,15 @@ void SetHttpSettings(const HttpSettings& settings) {
 HttpAnswer PerformHttp(const HttpCall& call) {
   CurlProcess& process = Process();
   const HttpSettings settings = GetHttpSettings();
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  EasyHandle easy(curl_easy_init());
   if (!easy) return {};
   CURL* handle = easy.get();
 
   Exchange exchange;
+  exchange.handle = handle;
+  exchange.followRedirects = call.followRedirects;
   exchange.maxBodyBytes = settings.maxBodyBytes;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
 
   curl_slist* lines = nullptr;
   for (const Text& line : call.headerLines) {
@@ -202,15 +229,21 @@ HttpAnswer PerformHttp(const HttpCall& call) {
   curl_easy_setopt(handle, CURLOPT_URL, call.url.c_str());
   curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   // A fresh connection for every request, redirects included: a server that
   // closes after answering, without saying so, must not cost a failed retry.
   curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(handle, CURLOPT_USERAGENT, call.userAgent.c_str());
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
-  // Never a proxy from the environment; the caller's proxy for http only.
-  const bool viaProxy = call.proxy.has_value() && !call.proxy->empty() && !secure;
-  curl_easy_setopt(handle, CURLOPT_PROXY, viaProxy ? call.proxy->c_str() : "");
+  // The caller's proxy for http only; otherwise the program's or the environment's.
+  if (call.proxy.has_value() && !call.proxy->empty() && !secure) {
+    curl_easy_setopt(handle, CURLOPT_PROXY, call.proxy->c_str());
+  } else {
+    ApplyProxy(handle, call.network);
+  }
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, call.followRedirects ? 1L : 0L);
   curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
@@ -218,9 +251,7 @@ HttpAnswer PerformHttp(const HttpCall& call) {
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!settings.caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, settings.caFile.c_str());
+  ApplyTrust(handle, call.network, settings.caFile);
   if (call.useCookieStore && process.share != nullptr) {
     curl_easy_setopt(handle, CURLOPT_SHARE, process.share);
     curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");  // the store's engine, no file read
@@ -256,6 +287,15 @@ HttpAnswer PerformHttp(const HttpCall& call) {
     answer.body = std::move(exchange.body);
     answer.headerBlock = std::move(exchange.headers);
   }
+  if (exchange.headersDone) {
+    const AnswerFields fields = ParseAnswerFields(answer.headerBlock);
+    answer.status = fields.status;
+    answer.reasonPhrase = fields.reasonPhrase;
+  }
+  char* finalUrl = nullptr;
+  curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &finalUrl);
+  answer.finalUrl = finalUrl != nullptr ? finalUrl : call.url;
+  answer.reason = ReasonFor(answer.outcome, code, exchange, handle, errorBuffer);
   return answer;
 }
 

@@ -4,9 +4,13 @@
 // sent unchanged and no other header of its own besides Host, Content-Length
 // and, for http addresses through a proxy, the proxy's needs (no Accept of its
 // own when the lines give one, no Accept-Encoding, no "Expect: 100-continue",
-// no Content-Type of its own); an optional proxy for http addresses only; TLS
-// with certificate and host name checks for https; redirects followed by the
-// client itself unless told otherwise (at most 10, http to https included); a
+// no Content-Type of its own); an optional proxy of the caller's for http
+// addresses, else the program's proxy or the environment's (http_proxy,
+// https_proxy, all_proxy, no_proxy, as libcurl reads them); TLS with
+// certificate and host name checks for https (trusting the CAs the network
+// settings, SSL_CERT_FILE or SSL_CERT_DIR name, else the system's); redirects
+// followed by the client itself unless told otherwise (at most 10, http to
+// https included, https to plain http refused); a
 // process-wide cookie store shared safely by all threads, or none at all; the
 // body read to its end; and the status line and header lines of the final
 // answer, each ended by CR LF. Nothing is cached.
@@ -16,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "net/download/network_settings.h"
 #include "net/web/web_request.h"
 #include "text/gbk_text.h"
 
@@ -42,6 +47,7 @@ struct HttpCall {
   Text userAgent;
   std::vector<Text> headerLines;  // "Name: value" each, without CR LF
   std::optional<Text> proxy;      // "host:port", used for http urls only; empty: none
+  NetworkSettings network;        // the program's proxy and trusted CAs
   bool useCookieStore = true;     // false: no cookie is sent from or kept in the store
   bool followRedirects = true;
 };
@@ -59,6 +65,10 @@ struct HttpAnswer {
   HttpOutcome outcome = HttpOutcome::kNotConnected;
   ByteBuffer body;   // empty unless kBrokenOff or kComplete
   Text headerBlock;  // status line and header lines of the final answer, each ended by CR LF
+  int status = 0;    // of the final answer; 0 when none came
+  std::string reasonPhrase;
+  std::string finalUrl;  // the address of the final answer, after redirects
+  Text reason;           // GBK, why the exchange failed or broke off; empty when complete
 };
 
 HttpAnswer PerformHttp(const HttpCall& call);

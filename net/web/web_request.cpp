@@ -1,6 +1,8 @@
 #include "net/web/web_request.h"
 
+#include "net/download/failure_reason.h"
 #include "net/web/address.h"
+#include "net/web/answer_fields.h"
 #include "net/web/code_page.h"
 #include "net/web/cookies.h"
 #include "net/web/http_client.h"
@@ -63,16 +65,31 @@ bool AnnouncesUtf8(const ByteBuffer& body, const Text& responseHeaders) {
   return ContainsText(responseHeaders, "utf-8", true);
 }
 
+// The pair of a Set-Cookie value: the text before its first ";", trimmed.
+Text CookiePair(std::string_view value) {
+  const size_t semicolon = value.find(';');
+  return TrimSpaces(value.substr(0, semicolon));
+}
+
+// What one call reads beside the caller's parameters.
+struct Context {
+  NetworkSettings network;
+  WebRequestReport* report = nullptr;
+};
+
 ByteBuffer Request(const Text& address, int method, const Text& postText, Text* cookies,
                    Text* returnedCookies, Text* extraHeaders, Text* redirectAddress,
                    bool noRedirect, ByteBuffer* postBytes, const std::optional<Text>& proxy,
-                   Text* responseHeaders, int followUps) {
+                   Text* responseHeaders, int followUps, const Context& context) {
   const Text givenHeaders = extraHeaders != nullptr ? *extraHeaders : Text();
   const bool secure = IsSecureAddress(address);
   const int port = PortFromAddress(address);
   // No connection can be made to a port outside 1 to 65535: fail as a failed
   // connect does, with every parameter as it was.
-  if (port < 1 || port > 65535) return {};
+  if (port < 1 || port > 65535) {
+    if (context.report != nullptr) context.report->reason = ReasonBadAddress();
+    return {};
+  }
   const Text host = HostFromAddress(address);
   const Text path = PathFromAddress(address);
 
@@ -83,6 +100,7 @@ ByteBuffer Request(const Text& address, int method, const Text& postText, Text* 
   call.post = method == 1;
   call.userAgent = AgentFor(givenHeaders);
   call.proxy = proxy;
+  call.network = context.network;
   call.useCookieStore = cookies == nullptr;
   call.followRedirects = !noRedirect;
   const Text headerText = CompleteHeaderText(givenHeaders, address, cookies);
@@ -94,6 +112,15 @@ ByteBuffer Request(const Text& address, int method, const Text& postText, Text* 
   }
 
   HttpAnswer answer = PerformHttp(call);
+  if (WebRequestReport* report = context.report) {
+    report->complete = answer.outcome == HttpOutcome::kComplete;
+    report->status = answer.status;
+    report->finalAddress = answer.finalUrl;
+    report->reason = answer.reason;
+    if (report->reason.empty() && (answer.status < 200 || answer.status >= 300)) {
+      report->reason = ReasonHttpStatus(answer.status, answer.reasonPhrase);
+    }
+  }
   if (answer.outcome == HttpOutcome::kNotConnected) return {};
 
   if (extraHeaders != nullptr) *extraHeaders = headerText;
@@ -108,16 +135,19 @@ ByteBuffer Request(const Text& address, int method, const Text& postText, Text* 
   }
   const ByteBuffer body = std::move(answer.body);
 
+  // The head read as fields: only a Location field is a redirect address (not
+  // Content-Location), and every Set-Cookie field, in any letter case and with
+  // or without attributes, gives its name=value pair.
+  const AnswerFields fields = ParseAnswerFields(rawHeaders);
   Text location = redirectAddress != nullptr ? *redirectAddress : Text();
+  for (const std::string_view value : fields.Fields("Location")) location = TrimSpaces(value);
   Text setCookies;
-  for (const Text& line : SplitText(rawHeaders, "\r\n")) {
-    if (ContainsText(line, "Location:")) location = ValueAfterColon(line);
-    if (ContainsText(line, "Set-Cookie")) {
-      setCookies += TrimSpaces(TextBetween(line, "Set-Cookie:", ";"));
-      setCookies += "; ";
-    }
+  for (const std::string_view value : fields.Fields("Set-Cookie")) {
+    const Text pair = CookiePair(value);
+    if (pair.empty()) continue;
+    if (!setCookies.empty()) setCookies += "; ";
+    setCookies += pair;
   }
-  setCookies.resize(setCookies.size() >= 2 ? setCookies.size() - 2 : 0);
   if (cookies != nullptr) MergeCookies(*cookies, setCookies);
   if (location.empty()) location = rawHeaders;
 
@@ -129,11 +159,22 @@ ByteBuffer Request(const Text& address, int method, const Text& postText, Text* 
     const Text next = location + path;
     if (redirectAddress != nullptr) redirectAddress->clear();
     // A server that keeps answering 301 is not asked again without end.
-    if (followUps >= kMaxMovedFollowUps) return {};
+    if (followUps >= kMaxMovedFollowUps) {
+      if (context.report != nullptr) {
+        context.report->complete = false;
+        context.report->reason = ReasonTooManyRedirects();
+      }
+      return {};
+    }
     return Request(next, method, postText, cookies, returnedCookies, extraHeaders, redirectAddress,
-                   noRedirect, postBytes, proxy, responseHeaders, followUps + 1);
+                   noRedirect, postBytes, proxy, responseHeaders, followUps + 1, context);
   }
-  return AnnouncesUtf8(body, rawHeaders) ? Utf8ToGbk(body) : body;
+  if (!AnnouncesUtf8(body, rawHeaders)) return body;
+  if (context.report != nullptr) {
+    context.report->convertedFromUtf8 = true;
+    context.report->originalBody = body;
+  }
+  return Utf8ToGbk(body);
 }
 
 }  // namespace
@@ -143,7 +184,17 @@ ByteBuffer WebRequest(const Text& address, int method, const Text& postText, Tex
                       bool noRedirect, ByteBuffer* postBytes, const std::optional<Text>& proxy,
                       Text* responseHeaders) {
   return Request(address, method, postText, cookies, returnedCookies, extraHeaders, redirectAddress,
-                 noRedirect, postBytes, proxy, responseHeaders, 0);
+                 noRedirect, postBytes, proxy, responseHeaders, 0, Context());
+}
+
+ByteBuffer WebRequestWithReport(const Text& address, const NetworkSettings& network,
+                                WebRequestReport& report) {
+  report = WebRequestReport();
+  Context context;
+  context.network = network;
+  context.report = &report;
+  return Request(address, 0, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr, std::nullopt,
+                 nullptr, 0, context);
 }
 
 Text ValueAfterColon(std::string_view text) {

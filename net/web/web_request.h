@@ -7,6 +7,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
+
+#include "net/download/network_settings.h"
 
 #include "text/gbk_text.h"
 
@@ -34,6 +37,21 @@ ByteBuffer WebRequest(const Text& address, int method = 0, const Text& postText 
                       bool noRedirect = false, ByteBuffer* postBytes = nullptr,
                       const std::optional<Text>& proxy = std::nullopt,
                       Text* responseHeaders = nullptr);
+
+// What a request learnt besides its body, for a caller that tells the user why
+// it failed and reads relative addresses against the final one.
+struct WebRequestReport {
+  bool complete = false;     // an answer with its whole body came
+  int status = 0;            // of the final answer; 0 when none came
+  std::string finalAddress;  // after redirects (and 301 follow-ups)
+  Text reason;               // GBK: why no complete 2xx answer came; empty otherwise
+  bool convertedFromUtf8 = false;
+  ByteBuffer originalBody;  // the body as it came, when it was converted
+};
+
+// The default GET of WebRequest under the program's network settings, with a report.
+ByteBuffer WebRequestWithReport(const Text& address, const NetworkSettings& network,
+                                WebRequestReport& report);
 
 // The text after the first ":", trimmed of ASCII and ideographic spaces; empty without ":".
 Text ValueAfterColon(std::string_view text);
