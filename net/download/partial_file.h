@@ -46,6 +46,16 @@ void RemovePartial(const std::filesystem::path& partial);
 // with errno set when the rename failed (the partial file stays).
 bool PromoteToTarget(const std::filesystem::path& partial, const std::filesystem::path& target);
 
+// The hidden file that holds the record where the file system keeps no
+// extended attributes.
+std::filesystem::path OriginRecordPathFor(const std::filesystem::path& file);
+
+// Test hooks: pretend the file system keeps no extended attributes; replace
+// the write() of PartialWriter (nullptr restores it), to inject a full disk.
+using PartialWriteFunction = long (*)(int fd, const void* bytes, size_t size);
+void SetExtendedAttributesDisabledForTesting(bool disabled);
+void SetPartialWriteFunctionForTesting(PartialWriteFunction write);
+
 // Writes a body at the end of a partial file, opened once, in pieces of at
 // least the flush threshold. Every failure keeps its errno for the reason.
 class PartialWriter {
@@ -57,7 +67,9 @@ class PartialWriter {
 
   // Opens (creating when missing) for appending; `truncate` starts afresh.
   bool Open(const std::filesystem::path& partial, bool truncate);
-  // Buffers `bytes`; writes once at least `flushThreshold` bytes are waiting.
+  // Buffers `bytes`; writes once at least `flushThreshold` bytes are waiting
+  // (at once when it is 0 or less). A piece that reaches the threshold by
+  // itself is written straight from the caller's buffer, without a copy.
   bool Append(std::string_view bytes, int32_t flushThreshold);
   bool Flush();
   bool Close();  // flushes, then closes

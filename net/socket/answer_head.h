@@ -21,7 +21,7 @@ struct HeaderField {
 struct AnswerHead {
   int versionMajor = 0;  // 1 for "HTTP/1.x"
   int versionMinor = 0;
-  int status = 0;        // 0: the status line is no HTTP status line
+  int status = 0;  // 0: the status line is no HTTP status line
   std::string reasonPhrase;
   std::vector<HeaderField> fields;
 

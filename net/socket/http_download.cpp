@@ -1,244 +1,56 @@
 #include "net/socket/http_download.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
+
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
-#include "net/socket/http_header.h"
-#include "text/codepage.h"
+#include "net/download/failure_reason.h"
+#include "net/download/image_signature.h"
+#include "net/download/partial_file.h"
+#include "net/download/picture_address.h"
+#include "net/socket/answer_head.h"
+#include "net/socket/free_name.h"
+#include "net/socket/http_address.h"
+#include "net/socket/picture_request_text.h"
 
 namespace yj {
 namespace {
 
-constexpr std::string_view kScheme = "http://";
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
 constexpr std::string_view kBlankLine = "\r\n\r\n";
-constexpr std::string_view kLengthField = "Content-Length: ";
+// One receive takes up to this much; the buffer is made once per call.
+constexpr size_t kBulkReceiveBytes = 256 * 1024;
 
-// ---- Address ---------------------------------------------------------------
-
-struct AddressParts {
-  Text host;
-  uint16_t port = 80;
-  Text hostValue;    // what the Host line carries: the host, or host ":" port in decimal
-  Text requestPath;  // the address without "http://", host value and "/"
-  Text lastSegment;  // the last "/"-separated member, used when a free name is chosen
-};
-
-bool IsAsciiDigit(unsigned char byte) {
-  return byte >= '0' && byte <= '9';
+DownloadOutcome Failure(DownloadResult result, Text reason, int httpStatus = 0) {
+  DownloadOutcome outcome;
+  outcome.result = result;
+  outcome.reason = std::move(reason);
+  outcome.httpStatus = httpStatus;
+  return outcome;
 }
 
-// Whether reading `text` as an integer finds digits: an optional sign (ASCII or
-// full-width), then an ASCII or full-width digit.
-bool StartsWithNumber(std::string_view text) {
-  size_t at = 0;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-    at += 1;
-  } else if (at + 1 < text.size() && static_cast<unsigned char>(text[at]) == 0xA3 &&
-             (static_cast<unsigned char>(text[at + 1]) == 0xAB ||
-              static_cast<unsigned char>(text[at + 1]) == 0xAD)) {
-    at += 2;
-  }
-  if (at < text.size() && IsAsciiDigit(static_cast<unsigned char>(text[at]))) return true;
-  return at + 1 < text.size() && static_cast<unsigned char>(text[at]) == 0xA3 &&
-         static_cast<unsigned char>(text[at + 1]) >= 0xB0 &&
-         static_cast<unsigned char>(text[at + 1]) <= 0xB9;
+// Why a receive ended without bytes: no byte in time, the peer gone, or an error.
+Text ReceiveFailureReason(long got) {
+  if (got == 0) return ReasonBrokenOff();
+  const int error = TcpSocket::LastError();
+  if (error == ETIMEDOUT) return ReasonTimeout();
+  if (error == ECONNRESET || error == EPIPE) return ReasonBrokenOff();
+  return ReasonFromErrno(error);
 }
 
-// Accepts "http://host[:port]/path" (the path may be empty) without control
-// characters or spaces anywhere.
-bool SplitAddress(const Text& address, AddressParts& parts) {
-  if (address.compare(0, kScheme.size(), kScheme) != 0) return false;
-  for (unsigned char byte : address) {
-    if (byte <= 0x20 || byte == 0x7F) return false;
-  }
-  if (FindText(address, "/", static_cast<long>(kScheme.size()) + 1) == -1) return false;
-
-  const std::vector<Text> members = SplitText(address, "/");
-  if (members.size() < 3 || members[2].empty()) return false;
-  const Text& hostPart = members[2];
-  const long colon = FindText(hostPart, ":");
-  if (colon == -1) {
-    parts.host = hostPart;
-    parts.port = 80;
-    parts.hostValue = hostPart;
-  } else {
-    parts.host = hostPart.substr(0, static_cast<size_t>(colon - 1));
-    std::string_view portText = std::string_view(hostPart).substr(static_cast<size_t>(colon));
-    const long nextColon = FindText(portText, ":");
-    if (nextColon != -1) portText = portText.substr(0, static_cast<size_t>(nextColon - 1));
-    if (parts.host.empty() || !StartsWithNumber(portText)) return false;
-    const int64_t port = ((TextToInteger(portText) % 65536) + 65536) % 65536;
-    parts.port = static_cast<uint16_t>(port);
-    parts.hostValue = parts.host + ":" + IntegerToText(port);
-  }
-  parts.lastSegment = members.back();
-  const Text prefix = Text(kScheme) + parts.hostValue + "/";
-  parts.requestPath = ReplaceText(address, prefix, "", 1, 1);
-  return true;
-}
-
-// ---- Files -------------------------------------------------------------------
-
-// Paths are file-system paths (UTF-8 on Linux) kept as their native bytes.
-std::string FileSystemPath(const Text& path) {
-  return path;
-}
-
-bool FileExists(const Text& path) {
-  struct stat info {};
-  return stat(FileSystemPath(path).c_str(), &info) == 0;
-}
-
-int64_t FileSize(const Text& path) {
-  struct stat info {};
-  if (stat(FileSystemPath(path).c_str(), &info) != 0) return -1;
-  return static_cast<int64_t>(info.st_size);
-}
-
-void DeleteFile(const Text& path) {
-  unlink(FileSystemPath(path).c_str());
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
-// ---- Free name -----------------------------------------------------------------
-
-// The text before the first ".", then "(n).", then the text between the first and
-// the second "." (or to the end).
-Text NumberedName(const Text& text, long n) {
-  const Text mark = "(" + IntegerToText(n) + ").";
-  const long firstDot = FindText(text, ".");
-  if (firstDot == -1) return text + mark;
-  const Text before = text.substr(0, static_cast<size_t>(firstDot - 1));
-  const Text rest = text.substr(static_cast<size_t>(firstDot));
-  const long secondDot = FindText(rest, ".");
-  return before + mark + (secondDot == -1 ? rest : rest.substr(0, secondDot - 1));
-}
-
-// Candidates for an existing "dir/5.jpg" are "dir/5(1).jpg", "dir/5(2).jpg" and
-// so on, up to 100. Only the file name is numbered, never a folder, and a name
-// without "." becomes "5(1)", "5(2)", ...
-Text ChooseFreeName(const Text& workingPath, Text lastSegment) {
-  const size_t slash = workingPath.rfind('/');  // 0x2F is never the second byte of a GBK pair
-  const size_t nameStart = slash == Text::npos ? 0 : slash + 1;
-  const Text folder = workingPath.substr(0, nameStart);
-  Text name = workingPath.substr(nameStart);
-  const bool dotless = !ContainsText(name, ".");
-  if (dotless) name += ".";
-  auto candidate = [&] { return folder + (dotless ? name.substr(0, name.size() - 1) : name); };
-  for (long n = 1; n <= 100; ++n) {
-    const Text previous = "(" + IntegerToText(n - 1) + ").";
-    const Text next = "(" + IntegerToText(n) + ").";
-    lastSegment = ReplaceText(lastSegment, previous, next, 1, 1);
-    name = ReplaceText(name, previous, next, 1, 1);
-    if (!ContainsText(lastSegment, next)) {
-      lastSegment = NumberedName(lastSegment, n);
-      name = NumberedName(name, n);
-    }
-    if (!FileExists(candidate())) break;
-  }
-  return candidate();
-}
-
-// ---- Answer header ---------------------------------------------------------------
-
-// Leading ASCII digits of `text` after spaces; -1 when there are none.
-int64_t ReadCount(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  int64_t value = -1;
-  for (char c : text) {
-    if (!IsAsciiDigit(static_cast<unsigned char>(c))) break;
-    if (value > (INT64_MAX - 9) / 10) return -1;
-    value = (value < 0 ? 0 : value * 10) + (c - '0');
-  }
-  return value;
-}
-
-// "Content-Range: bytes 1000-1499/1500" gives 1000; -1 when missing.
-int64_t RangeStart(std::string_view header) {
-  auto value = HeaderFieldValue(header, "Content-Range");
-  if (!value) return -1;
-  std::string_view rest = *value;
-  if (rest.size() >= 5 && EqualsIgnoringCase(rest.substr(0, 5), "bytes")) rest.remove_prefix(5);
-  return ReadCount(rest);
-}
-
-// "Content-Range: bytes */1500" (or "*/1500") gives 1500; -1 when missing.
-int64_t RangeTotal(std::string_view header) {
-  auto value = HeaderFieldValue(header, "Content-Range");
-  if (!value) return -1;
-  size_t slash = value->find('/');
-  if (slash == std::string_view::npos) return -1;
-  return ReadCount(value->substr(slash + 1));
-}
-
-// The announced body length: the digits after the first "Content-Length: " of
-// the header; 0 when there is none.
-int64_t ContentLength(std::string_view header) {
-  const long at = FindText(header, kLengthField);
-  if (at == -1) return 0;
-  return TextToInteger(header.substr(static_cast<size_t>(at - 1) + kLengthField.size()));
-}
-
-enum class Status { kRefused, kSuccess, kPartialContent, kRangeNotSatisfiable };
-
-Status ClassifyStatus(std::string_view statusLine, bool resuming) {
-  auto startsWith = [&](std::string_view prefix) {
-    return statusLine.substr(0, prefix.size()) == prefix;
-  };
-  if (startsWith("HTTP/1.1 206")) return Status::kPartialContent;
-  if (startsWith("HTTP/1.1 20")) return Status::kSuccess;
-  if (resuming && startsWith("HTTP/1.1 416")) return Status::kRangeNotSatisfiable;
-  return Status::kRefused;
-}
-
-// ---- Request -------------------------------------------------------------------
-
-Text FreshRequest(const AddressParts& parts, const Text& cookie) {
-  Text request = "GET /" + parts.requestPath + " HTTP/1.1\r\n";
-  request += "Accept: */*\r\n";
-  request += "Accept-Language: zh-cn\r\n";
-  request += "Host: " + parts.hostValue + "\r\n";
-  request += "Connection: Keep-Alive\r\n";
-  if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
-  request += "\r\n\r\n";
-  return request;
-}
-
-Text ResumeRequest(const AddressParts& parts, const Text& cookie, int64_t offset) {
-  Text request = "GET /" + parts.requestPath + " HTTP/1.1\r\n";
-  request += "Host: " + parts.hostValue + "\r\n";
-  request += "Accept: */*\r\n";
-  request += "User-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n";
-  request += "Range: bytes=" + IntegerToText(offset) + "-\r\n";
-  request += "Pragma: no-cache\r\n";
-  request += "Cache-Control: no-cache\r\n";
-  request += "Connection: close";
-  if (!cookie.empty()) request += "\r\nCookie: " + cookie + "\r\n";
-  request += "\r\n\r\n";
-  return request;
-}
-
-// A complete partial file becomes the target; an older target goes first, so it
-// is only ever replaced by a complete copy.
-void PromoteToTarget(const Text& partialPath, const Text& workingPath) {
-  DeleteFile(workingPath);
-  rename(FileSystemPath(partialPath).c_str(), FileSystemPath(workingPath).c_str());
+Text ConnectFailureReason() {
+  const int error = TcpSocket::LastError();
+  if (error == kErrorInvalidArgument) return ReasonHostNotFound();
+  if (error == ETIMEDOUT) return ReasonConnectTimeout();
+  return ReasonFromErrno(error);
 }
 
 // Closes the socket on every way out.
@@ -253,193 +65,446 @@ class SocketCloser {
   TcpSocket& socket_;
 };
 
-// The partial file, opened once, every write at its end.
-class PartialFile {
+// Ends a try that averages under `bytesPerSecond` over `seconds`: the average is
+// taken over windows of that length, each starting where the last one ended.
+class SpeedFloor {
  public:
-  PartialFile() = default;
-  ~PartialFile() { Close(); }
-  PartialFile(const PartialFile&) = delete;
-  PartialFile& operator=(const PartialFile&) = delete;
+  SpeedFloor(int64_t bytesPerSecond, int seconds)
+      : bytesPerSecond_(bytesPerSecond), window_(std::chrono::seconds(seconds)) {}
 
-  bool Open(const Text& path, bool truncate) {
-    fd_ = open(FileSystemPath(path).c_str(),
-               O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0644);
-    return fd_ >= 0;
-  }
-  bool Write(std::string_view bytes) { return fd_ >= 0 && WriteAll(fd_, bytes); }
-  void Close() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
+  // False once a whole window has gone by with too few bytes.
+  bool Count(size_t bytes) {
+    if (bytesPerSecond_ <= 0 || window_.count() <= 0) return true;
+    windowBytes_ += static_cast<int64_t>(bytes);
+    const auto elapsed = Clock::now() - windowStart_;
+    if (elapsed < window_) return true;
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    if (static_cast<double>(windowBytes_) < static_cast<double>(bytesPerSecond_) * seconds) {
+      return false;
+    }
+    windowStart_ = Clock::now();
+    windowBytes_ = 0;
+    return true;
   }
 
  private:
-  int fd_ = -1;
+  int64_t bytesPerSecond_;
+  std::chrono::seconds window_;
+  Clock::time_point windowStart_ = Clock::now();
+  int64_t windowBytes_ = 0;
 };
+
+// Everything one call works with.
+struct Job {
+  TcpSocket& socket;
+  const PictureRequest& request;
+  DownloadProgress& progress;
+  HttpAddress address;
+  std::string wireAddress;  // what the partial file records as its origin
+  bool memoryMode = false;
+  fs::path working{};  // the target, or the free name chosen beside it
+  fs::path partial{};
+  std::vector<char> buffer{};  // every receive of the call reads into it
+};
+
+// ---- Answer head ---------------------------------------------------------------
+
+struct Answer {
+  AnswerHead head;
+  ByteBuffer bytes;       // the head and the body bytes that came with it
+  size_t bodyOffset = 0;  // where those body bytes start
+
+  std::string_view BodyStart() const { return std::string_view(bytes).substr(bodyOffset); }
+};
+
+// Receives until the blank line that ends the head. Nothing on failure, with
+// `failure` set.
+std::optional<Answer> ReceiveHead(Job& job, DownloadOutcome& failure) {
+  Answer answer;
+  for (;;) {
+    const long got = job.socket.ReceiveInto(job.buffer.data(), job.buffer.size(),
+                                            job.request.receiveTimeoutSeconds);
+    if (got <= 0) {
+      failure = Failure(DownloadResult::kIncomplete, ReceiveFailureReason(got));
+      return std::nullopt;
+    }
+    // The blank line may straddle two receives: search from just before the new bytes.
+    const size_t searchFrom = answer.bytes.size() < 3 ? 0 : answer.bytes.size() - 3;
+    answer.bytes.append(job.buffer.data(), static_cast<size_t>(got));
+    const size_t blank = answer.bytes.find(kBlankLine, searchFrom);
+    if (blank != ByteBuffer::npos && blank + kBlankLine.size() <= kMaxHeaderBytes) {
+      answer.head = ParseAnswerHead(std::string_view(answer.bytes).substr(0, blank));
+      answer.bodyOffset = blank + kBlankLine.size();
+      return answer;
+    }
+    if (answer.bytes.size() > kMaxHeaderBytes) {
+      failure = Failure(DownloadResult::kBadAnswer, ReasonBadAnswer());
+      return std::nullopt;
+    }
+  }
+}
+
+std::string ValidatorOf(const AnswerHead& head) {
+  if (auto tag = head.Field("ETag")) return std::string(*tag);
+  if (auto modified = head.Field("Last-Modified")) return std::string(*modified);
+  return {};
+}
+
+// What the head says about the body to come, or how the call ends.
+struct BodyPlan {
+  int64_t base = 0;   // partial-file bytes the body continues
+  int64_t total = 0;  // size of the complete resource
+  int64_t length = 0;
+  bool startAfresh = false;  // the partial file is replaced by a new one
+};
+
+enum class Verdict { kTransfer, kDone, kRestartFresh };
+
+// Decides from the head alone; `outcome` holds the ending for kDone.
+Verdict Judge(Job& job, const AnswerHead& head, int64_t offset, BodyPlan& plan,
+              DownloadOutcome& outcome) {
+  const bool resuming = offset > 0;
+  const int status = head.status;
+  const auto knownWrongPartial = [&] {
+    if (!job.request.sizeOnly) RemovePartial(job.partial);
+    outcome = Failure(DownloadResult::kBadAnswer, ReasonResumeMismatch(), status);
+    return Verdict::kDone;
+  };
+  if (status == 0) {
+    outcome = Failure(DownloadResult::kBadAnswer, ReasonBadAnswer());
+    return Verdict::kDone;
+  }
+  // Redirects, interim answers and HTTP versions other than 1.1 are the libcurl
+  // transfer's to follow; this one has written nothing yet.
+  if (head.versionMajor != 1 || head.versionMinor != 1 || status < 200 ||
+      (status >= 300 && status < 400)) {
+    outcome = Failure(DownloadResult::kNeedsOtherTransfer,
+                      ReasonHttpStatus(status, head.reasonPhrase), status);
+    return Verdict::kDone;
+  }
+  if (resuming && status == 416) {
+    // Nothing is left to send: the partial file is complete when its size is
+    // the resource's size.
+    const std::optional<AnswerHead::Range> range = head.ContentRange();
+    if (!range || range->first >= 0 || range->total != offset) return knownWrongPartial();
+    plan.base = offset;
+    plan.total = offset;
+    plan.length = 0;
+    return Verdict::kTransfer;
+  }
+  if (status >= 300) {
+    outcome =
+        Failure(DownloadResult::kBadAnswer, ReasonHttpStatus(status, head.reasonPhrase), status);
+    return Verdict::kDone;
+  }
+  // A 2xx answer is only taken with a length, so that its end is known and the
+  // file is never taken for complete when it is not.
+  const std::optional<int64_t> length = head.ContentLength();
+  if (!length || head.Field("Transfer-Encoding")) {
+    outcome = Failure(DownloadResult::kNeedsOtherTransfer, ReasonNoLength(), status);
+    return Verdict::kDone;
+  }
+  plan.length = *length;
+  if (status != 206) {
+    // The whole resource, also when a range was asked for: the partial bytes go.
+    plan.base = 0;
+    plan.total = *length;
+    plan.startAfresh = true;
+    return Verdict::kTransfer;
+  }
+  const std::optional<AnswerHead::Range> range = head.ContentRange();
+  if (!range || range->first != offset || range->last - range->first + 1 != *length) {
+    return knownWrongPartial();
+  }
+  plan.base = offset;
+  plan.total = range->total >= 0 ? range->total : range->last + 1;
+  if (resuming && !job.request.sizeOnly) {
+    const std::optional<PartialOrigin> origin = ReadOrigin(job.partial);
+    const std::string validator = ValidatorOf(head);
+    if (origin && !origin->validator.empty() && !validator.empty() &&
+        origin->validator != validator) {
+      return Verdict::kRestartFresh;
+    }
+  }
+  plan.startAfresh = offset == 0;
+  return Verdict::kTransfer;
+}
+
+// ---- Body ----------------------------------------------------------------------------
+
+// Where the body goes: `data` in memory mode, else the partial file, opened on
+// the first bytes that pass the picture check.
+class BodySink {
+ public:
+  BodySink(Job& job, const BodyPlan& plan, std::string validator)
+      : job_(job), plan_(plan), validator_(std::move(validator)) {
+    const int32_t threshold = job.request.flushThreshold;
+    threshold_ = threshold == 0 ? kDefaultFlushThreshold : threshold;
+  }
+
+  bool Started() const { return started_; }
+  int error() const { return error_; }
+
+  bool Start() {
+    started_ = true;
+    if (job_.memoryMode) {
+      if (job_.request.data != nullptr) job_.request.data->clear();
+      return true;
+    }
+    if (!writer_.Open(job_.partial, plan_.startAfresh)) return Fail(writer_.error());
+    // A partial file without its record would still be resumed; a failed
+    // record costs no more than that.
+    if (plan_.startAfresh) WriteOrigin(job_.partial, {job_.wireAddress, validator_});
+    return true;
+  }
+
+  bool Write(std::string_view bytes) {
+    if (!started_ && !Start()) return false;
+    if (job_.memoryMode) {
+      if (job_.request.data != nullptr) job_.request.data->append(bytes);
+      return true;
+    }
+    // The first bytes go to disk at once, so that the partial file holds
+    // something to resume from as early as possible.
+    const bool first = !wroteAny_;
+    wroteAny_ = true;
+    if (!writer_.Append(bytes, first ? 0 : threshold_)) return Fail(writer_.error());
+    return true;
+  }
+
+  bool Close() {
+    if (job_.memoryMode || !writer_.IsOpen()) return error_ == 0;
+    if (!writer_.Close()) return Fail(writer_.error());
+    return true;
+  }
+
+ private:
+  bool Fail(int error) {
+    error_ = error == 0 ? EIO : error;
+    return false;
+  }
+
+  Job& job_;
+  const BodyPlan& plan_;
+  std::string validator_;
+  int32_t threshold_ = kDefaultFlushThreshold;
+  PartialWriter writer_;
+  bool started_ = false;
+  bool wroteAny_ = false;
+  int error_ = 0;
+};
+
+// Holds the first body bytes back until they show a picture (or the check is off).
+class ImageGate {
+ public:
+  ImageGate(Job& job, const BodyPlan& plan) {
+    open_ = !job.request.checkImage || plan.base >= static_cast<int64_t>(kImageSignatureBytes);
+    if (!open_ && plan.base > 0) held_ = FirstBytes(job.partial, plan.base);
+    fromPartial_ = held_.size();
+  }
+
+  // Takes body bytes. kImage: `release` holds what may now be written when
+  // the check has just been passed (the held bytes and these), else it is
+  // empty and `bytes` may be written. kNeedMore: held. kNotImage: refused.
+  ImageCheck Pass(std::string_view bytes, bool atEnd, ByteBuffer& release) {
+    release.clear();
+    if (open_) return ImageCheck::kImage;
+    held_.append(bytes);
+    const ImageCheck check = CheckImageSignature(held_, atEnd);
+    if (check == ImageCheck::kImage) {
+      open_ = true;
+      release = held_.substr(fromPartial_);
+      held_.clear();
+    }
+    return check;
+  }
+
+ private:
+  static ByteBuffer FirstBytes(const fs::path& file, int64_t size) {
+    ByteBuffer bytes(static_cast<size_t>(std::min<int64_t>(size, kImageSignatureBytes)), '\0');
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t got = fd < 0 ? -1 : read(fd, bytes.data(), bytes.size());
+    if (fd >= 0) close(fd);
+    bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return bytes;
+  }
+
+  bool open_ = true;
+  ByteBuffer held_;
+  size_t fromPartial_ = 0;
+};
+
+// Receives and stores the body the plan announces; the ending as the outcome.
+DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& plan) {
+  const int status = answer.head.status;
+  std::string contentType(answer.head.Field("Content-Type").value_or(""));
+  auto ending = [&](DownloadResult result, Text reason) {
+    DownloadOutcome outcome = Failure(result, std::move(reason), status);
+    outcome.contentType = contentType;
+    return outcome;
+  };
+  BodySink sink(job, plan, ValidatorOf(answer.head));
+  ImageGate gate(job, plan);
+  SpeedFloor floor(job.request.lowSpeedBytes, job.request.lowSpeedSeconds);
+  const auto localFailure = [&] {
+    return ending(DownloadResult::kLocalFailure, ReasonFromErrno(sink.error()));
+  };
+  const auto notImage = [&] {
+    sink.Close();
+    RemovePartial(job.partial);
+    return ending(DownloadResult::kNotImage, ReasonNotImage(contentType));
+  };
+
+  // A 416 that completes the partial file has no body of its own to take.
+  const bool bodyCounts = status != 416;
+  int64_t received = plan.base;
+  ByteBuffer release;
+  // Passes `bytes` through the picture check into the sink; false when the call ends.
+  std::optional<DownloadOutcome> stop;
+  auto take = [&](std::string_view bytes) {
+    const bool atEnd = received == plan.total;
+    const ImageCheck check = gate.Pass(bytes, atEnd, release);
+    if (check == ImageCheck::kNotImage) {
+      stop = notImage();
+      return false;
+    }
+    if (check == ImageCheck::kNeedMore) return true;
+    if (!sink.Write(release.empty() ? bytes : std::string_view(release))) {
+      stop = localFailure();
+      return false;
+    }
+    return true;
+  };
+  auto tooLong = [&](std::string_view bytes) {
+    // Memory mode hands back what arrived; a partial file this long is wrong.
+    if (job.memoryMode && job.request.data != nullptr) {
+      if (!sink.Started()) sink.Start();
+      job.request.data->append(bytes);
+    }
+    sink.Close();
+    if (!job.memoryMode) RemovePartial(job.partial);
+    return ending(DownloadResult::kIncomplete, ReasonTooLong());
+  };
+
+  std::string_view chunk = bodyCounts ? answer.BodyStart() : std::string_view();
+  if (static_cast<int64_t>(chunk.size()) > plan.total - received) return tooLong(chunk);
+  received += static_cast<int64_t>(chunk.size());
+  if (!chunk.empty() || received == plan.total) {
+    if (!take(chunk)) return *stop;
+  }
+  job.progress.Set(plan.total, received);
+
+  while (received < plan.total) {
+    const long got = job.socket.ReceiveInto(job.buffer.data(), job.buffer.size(),
+                                            job.request.receiveTimeoutSeconds);
+    if (got <= 0) {
+      if (!sink.Close()) return localFailure();
+      return ending(DownloadResult::kIncomplete, ReceiveFailureReason(got));
+    }
+    chunk = std::string_view(job.buffer.data(), static_cast<size_t>(got));
+    if (static_cast<int64_t>(chunk.size()) > plan.total - received) return tooLong(chunk);
+    received += got;
+    if (!take(chunk)) return *stop;
+    job.progress.Set(plan.total, received);
+    if (!floor.Count(chunk.size())) {
+      if (!sink.Close()) return localFailure();
+      return ending(DownloadResult::kIncomplete, ReasonTooSlow());
+    }
+  }
+
+  if (!sink.Started() && !sink.Start()) return localFailure();
+  if (!sink.Close()) return localFailure();
+  DownloadOutcome outcome = ending(DownloadResult::kOk, {});
+  outcome.bytes = plan.total;
+  if (!job.memoryMode) {
+    if (!PromoteToTarget(job.partial, job.working)) {
+      return ending(DownloadResult::kLocalFailure, ReasonFromErrno(errno));
+    }
+    outcome.savedAs = job.working;
+  }
+  return outcome;
+}
+
+// ---- One exchange ----------------------------------------------------------------------
+
+// Sends the request for the bytes from `offset` on and handles the answer.
+Verdict Exchange(Job& job, int64_t offset, DownloadOutcome& outcome) {
+  const Text request = offset > 0 ? ResumeRequestText(job.address, job.request.cookie, offset)
+                                  : FreshRequestText(job.address, job.request.cookie);
+  if (!job.socket.Send(request)) {
+    outcome = Failure(DownloadResult::kSendFailed, ReasonFromErrno(TcpSocket::LastError()));
+    return Verdict::kDone;
+  }
+  std::optional<Answer> answer = ReceiveHead(job, outcome);
+  if (!answer) return Verdict::kDone;
+  BodyPlan plan;
+  const Verdict verdict = Judge(job, answer->head, offset, plan, outcome);
+  if (verdict != Verdict::kTransfer) return verdict;
+  if (job.request.sizeOnly) {
+    job.progress.bytesTotal.store(plan.total);
+    if (job.progress.onChange) job.progress.onChange();
+    outcome = Failure(DownloadResult::kOk, {}, answer->head.status);
+    outcome.bytes = plan.total;
+    outcome.contentType = std::string(answer->head.Field("Content-Type").value_or(""));
+    return Verdict::kDone;
+  }
+  outcome = TransferBody(job, *answer, plan);
+  return Verdict::kDone;
+}
+
+bool Connect(Job& job, DownloadOutcome& failure) {
+  if (!job.socket.Create()) {
+    failure = Failure(DownloadResult::kNoSocket, ReasonFromErrno(TcpSocket::LastError()));
+    return false;
+  }
+  if (!job.socket.Bind(0)) {
+    failure = Failure(DownloadResult::kBindFailed, ReasonFromErrno(TcpSocket::LastError()));
+    return false;
+  }
+  if (!job.socket.Connect(job.address.host, job.address.port, job.request.connectTimeoutSeconds)) {
+    failure = Failure(DownloadResult::kConnectFailed, ConnectFailureReason());
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 DownloadOutcome HttpDownload(TcpSocket& socket, const PictureRequest& request,
                              DownloadProgress& progress) {
-  const Text& address = request.address;
-  const Text targetPath = request.target.string();
-  const bool renameIfExists = request.renameIfExists;
-  const int32_t flushThreshold = request.flushThreshold;
-  const bool sizeOnly = request.sizeOnly;
-  const Text& cookie = request.cookie;
-  ByteBuffer* data = request.data;
-  const int receiveTimeoutSeconds = request.receiveTimeoutSeconds;
-  auto fail = [](DownloadResult result) {
-    DownloadOutcome outcome;
-    outcome.result = result;
-    return outcome;
-  };
-  auto ok = [] {
-    DownloadOutcome outcome;
-    outcome.result = DownloadResult::kOk;
-    return outcome;
-  };
-  AddressParts parts;
-  if (!SplitAddress(address, parts)) return fail(DownloadResult::kBadAddress);
+  // Bytes outside ASCII travel as percent-encoded UTF-8; an ASCII address is
+  // sent as it is.
+  const std::string wire = EncodeAddressForWire(request.address);
+  std::optional<HttpAddress> address = ParseHttpAddress(wire);
+  if (!address) return Failure(DownloadResult::kBadAddress, ReasonBadAddress());
 
+  Job job{socket, request, progress, std::move(*address), wire};
   SocketCloser closer(socket);
-  if (!socket.Create()) return fail(DownloadResult::kNoSocket);
-  if (!socket.Bind(0)) return fail(DownloadResult::kBindFailed);
-  if (!socket.Connect(parts.host, parts.port)) return fail(DownloadResult::kConnectFailed);
+  DownloadOutcome outcome;
+  if (!Connect(job, outcome)) return outcome;
 
   // Memory mode touches no file, not even a partial file to resume.
-  const bool memoryMode = targetPath.empty();
-  Text workingPath = targetPath;
-  if (!memoryMode && renameIfExists && FileExists(workingPath)) {
-    workingPath = ChooseFreeName(workingPath, parts.lastSegment);
+  job.memoryMode = request.target.empty();
+  job.working = request.target;
+  std::error_code ignored;
+  if (!job.memoryMode && request.renameIfExists && fs::exists(job.working, ignored)) {
+    job.working = ChooseFreeName(job.working, job.address.lastSegment);
   }
-  const Text partialPath = workingPath + ".tmp";
-  const bool resuming = !memoryMode && FileExists(partialPath);
-  // Nothing writes the partial file before the answer's header is handled, so its
-  // size now is the offset asked for and the base of the counters.
-  const int64_t partialSize = resuming ? std::max<int64_t>(FileSize(partialPath), 0) : 0;
-  const Text wire =
-      resuming ? ResumeRequest(parts, cookie, partialSize) : FreshRequest(parts, cookie);
-  if (!socket.Send(wire)) return fail(DownloadResult::kSendFailed);
+  job.partial = PartialPathFor(job.working);
+  job.buffer.resize(kBulkReceiveBytes);
 
-  const int64_t threshold = flushThreshold == 0 ? kDefaultFlushThreshold : flushThreshold;
-  ByteBuffer block;
-  ByteBuffer head;               // answer bytes until the header is complete
-  ByteBuffer accumulator;        // body bytes after the first block not yet written out
-  std::optional<Status> status;  // set once the status line has come and is accepted
-  bool headerSeen = false;       // the block ending the header has been handled
-  bool tooLong = false;          // more body bytes than announced
-  bool writeFailed = false;
-  int64_t total = 0;
-  int64_t received = 0;
-  PartialFile partial;
+  const int64_t offset = job.memoryMode ? 0 : ResumableSize(job.partial, job.wireAddress);
+  if (Exchange(job, offset, outcome) != Verdict::kRestartFresh) return outcome;
 
-  auto writeOut = [&](std::string_view bytes) {
-    if (memoryMode) {
-      if (data != nullptr) data->append(bytes);
-    } else if (!partial.Write(bytes)) {
-      writeFailed = true;
-    }
-  };
-
-  while (socket.Receive(block, receiveTimeoutSeconds)) {
-    if (headerSeen) {
-      if (received + static_cast<int64_t>(block.size()) > total) {
-        if (memoryMode) accumulator += block;
-        tooLong = true;
-        break;
-      }
-      accumulator += block;
-      if (static_cast<int64_t>(accumulator.size()) >= threshold) {
-        writeOut(accumulator);
-        accumulator.clear();
-        if (writeFailed) break;
-      }
-      received += static_cast<int64_t>(block.size());
-      progress.Set(progress.bytesTotal.load(), received);
-      if (received == total) break;
-      continue;
-    }
-
-    // The header may come in several blocks; gather them up to the blank line.
-    head += block;
-    if (!status) {
-      const size_t lineEnd = head.find("\r\n");
-      if (lineEnd == ByteBuffer::npos) {
-        if (head.size() > kMaxHeaderBytes) return fail(DownloadResult::kBadAnswer);
-        continue;
-      }
-      status = ClassifyStatus(std::string_view(head).substr(0, lineEnd), resuming);
-      if (*status == Status::kRefused) return fail(DownloadResult::kBadAnswer);
-    }
-    const size_t blank = head.find(kBlankLine);
-    if (blank == ByteBuffer::npos || blank + kBlankLine.size() > kMaxHeaderBytes) {
-      if (head.size() > kMaxHeaderBytes) return fail(DownloadResult::kBadAnswer);
-      continue;
-    }
-    const std::string_view header = std::string_view(head).substr(0, blank);
-    const std::string_view body = std::string_view(head).substr(blank + kBlankLine.size());
-    const int64_t length = ContentLength(header);
-
-    // What the answer does with the partial bytes already held.
-    int64_t base = 0;
-    bool restart = false;
-    if (resuming) {
-      if (*status == Status::kRangeNotSatisfiable) {
-        // Nothing is left to send: the partial file is complete when its size is
-        // the resource's size.
-        const int64_t resourceSize = RangeTotal(header);
-        if (resourceSize < 0 || resourceSize != partialSize) {
-          if (!sizeOnly) DeleteFile(partialPath);
-          return fail(DownloadResult::kBadAnswer);
-        }
-        progress.Set(resourceSize, progress.bytesReceived.load());
-        if (sizeOnly) return ok();
-        progress.Set(progress.bytesTotal.load(), resourceSize);
-        PromoteToTarget(partialPath, workingPath);
-        return ok();
-      }
-      if (*status == Status::kPartialContent) {
-        if (RangeStart(header) != partialSize) {
-          if (!sizeOnly) DeleteFile(partialPath);
-          return fail(DownloadResult::kBadAnswer);
-        }
-        base = partialSize;
-      } else {
-        restart = true;  // the server sent the whole resource
-      }
-    }
-    total = base + length;
-    progress.Set(total, progress.bytesReceived.load());
-    if (sizeOnly) return ok();
-
-    headerSeen = true;
-    received = base + static_cast<int64_t>(body.size());
-    if (received > total) {
-      if (memoryMode && data != nullptr) *data = body;
-      tooLong = true;
-      break;
-    }
-    if (memoryMode) {
-      if (data != nullptr) *data = body;
-    } else if (!partial.Open(partialPath, restart) || !partial.Write(body)) {
-      writeFailed = true;
-      break;
-    }
-    progress.Set(progress.bytesTotal.load(), received);
-    head.clear();
-    if (received == total) break;
-  }
-
-  if (!accumulator.empty() && (memoryMode || (!tooLong && !writeFailed))) writeOut(accumulator);
-  if (memoryMode) return ok();
-
-  partial.Close();
-  if (headerSeen && !tooLong && !writeFailed && FileSize(partialPath) == total) {
-    PromoteToTarget(partialPath, workingPath);
-    return ok();
-  }
-  DeleteFile(partialPath);
-  return fail(DownloadResult::kIncomplete);
+  // The partial file belongs to an older version of the picture. The range
+  // answer's body cannot be used (it continues the new version from the middle),
+  // so the whole new version costs one more request, on a new connection: the
+  // resume request asked the server to close this one.
+  RemovePartial(job.partial);
+  socket.Close();
+  if (!Connect(job, outcome)) return outcome;
+  Exchange(job, 0, outcome);
+  return outcome;
 }
 
 }  // namespace yj

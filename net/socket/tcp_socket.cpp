@@ -107,6 +107,38 @@ sockaddr_in MakeAddress(in_addr address, uint16_t port) {
   return result;
 }
 
+// connect() on a non-blocking socket, then a wait of up to `timeoutSeconds` for
+// its end; SO_ERROR tells how it ended.
+bool ConnectNonBlocking(int handle, const sockaddr_in& where, int timeoutSeconds) {
+  if (connect(handle, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0) return true;
+  // EINTR leaves the connection going on in the background, like EINPROGRESS.
+  if (errno != EINPROGRESS && errno != EINTR && errno != EWOULDBLOCK && errno != EAGAIN) {
+    RecordErrno();
+    return false;
+  }
+  SetLastError(kErrorWouldBlock);
+  const Readiness ready = WaitFor(handle, POLLOUT, timeoutSeconds);
+  if (ready == Readiness::kTimedOut) {
+    SetLastError(ETIMEDOUT);
+    return false;
+  }
+  if (ready == Readiness::kFailed) {
+    RecordErrno();
+    return false;
+  }
+  int pending = 0;
+  socklen_t length = sizeof pending;
+  if (getsockopt(handle, SOL_SOCKET, SO_ERROR, &pending, &length) != 0) {
+    RecordErrno();
+    return false;
+  }
+  if (pending != 0) {
+    SetLastError(pending);
+    return false;
+  }
+  return true;
+}
+
 void DescribeAddress(const sockaddr_in& from, Text& address, uint16_t& port) {
   char dotted[INET_ADDRSTRLEN] = {};
   if (inet_ntop(AF_INET, &from.sin_addr, dotted, sizeof dotted) == nullptr) dotted[0] = '\0';
@@ -200,39 +232,30 @@ bool TcpSocket::Bind(uint16_t port, const Text& address) {
   return true;
 }
 
-bool TcpSocket::Connect(const Text& host, uint16_t port) {
+bool TcpSocket::Connect(const Text& host, uint16_t port, int timeoutSeconds) {
   in_addr remote{};
   if (!ResolveHost(host, remote)) return false;
   if (!EnsureOpen(handle_)) return false;
-  sockaddr_in where = MakeAddress(remote, port);
-  int result;
-  do {
-    result = connect(handle_, reinterpret_cast<const sockaddr*>(&where), sizeof where);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) return true;
-  if (errno != EINPROGRESS && errno != EWOULDBLOCK && errno != EAGAIN) {
+  // A blocking connect() would wait for the system's own time-out (minutes when
+  // the peer drops SYNs), so the connection is always made non-blocking and
+  // waited for here.
+  const int flags = fcntl(handle_, F_GETFL);
+  if (flags < 0) {
     RecordErrno();
     return false;
   }
-  // A non-blocking socket: the connection goes on in the background. Writable
-  // within the default wait means it has ended, either way; SO_ERROR tells which.
-  SetLastError(kErrorWouldBlock);
-  Readiness ready = WaitFor(handle_, POLLOUT, kDefaultSocketTimeoutSeconds);
-  if (ready != Readiness::kReady) {
-    if (ready == Readiness::kFailed) RecordErrno();
-    return false;
-  }
-  int pending = 0;
-  socklen_t length = sizeof pending;
-  if (getsockopt(handle_, SOL_SOCKET, SO_ERROR, &pending, &length) != 0) {
+  const bool wasBlocking = (flags & O_NONBLOCK) == 0;
+  if (wasBlocking && fcntl(handle_, F_SETFL, flags | O_NONBLOCK) != 0) {
     RecordErrno();
     return false;
   }
-  if (pending != 0) {
-    SetLastError(pending);
-    return false;
+  const bool connected = ConnectNonBlocking(handle_, MakeAddress(remote, port), timeoutSeconds);
+  if (wasBlocking) {
+    const int saved = lastError;
+    fcntl(handle_, F_SETFL, flags);
+    lastError = saved;
   }
-  return true;
+  return connected;
 }
 
 void TcpSocket::Close() {
@@ -263,29 +286,33 @@ bool TcpSocket::Receive(ByteBuffer& bytes, int timeoutSeconds) {
   bytes.clear();
   if (!EnsureOpen(handle_)) return false;
   bytes.resize(kReceiveBlockBytes);
+  const long got = ReceiveInto(bytes.data(), kReceiveBlockBytes, timeoutSeconds);
+  bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return got > 0;
+}
+
+long TcpSocket::ReceiveInto(char* into, size_t capacity, int timeoutSeconds) {
+  if (!EnsureOpen(handle_)) return -1;
   // Bytes already waiting are taken without a wait; only an empty socket is
   // waited for.
   ssize_t got;
   do {
-    got = recv(handle_, bytes.data(), kReceiveBlockBytes, MSG_DONTWAIT);
+    got = recv(handle_, into, capacity, MSG_DONTWAIT);
   } while (got < 0 && errno == EINTR);
   if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-    Readiness ready = WaitFor(handle_, POLLIN, timeoutSeconds);
-    if (ready == Readiness::kTimedOut) {
-      bytes.clear();
-      return false;
+    if (WaitFor(handle_, POLLIN, timeoutSeconds) == Readiness::kTimedOut) {
+      SetLastError(ETIMEDOUT);
+      return -1;
     }
     do {
-      got = recv(handle_, bytes.data(), kReceiveBlockBytes, 0);
+      got = recv(handle_, into, capacity, MSG_DONTWAIT);
     } while (got < 0 && errno == EINTR);
   }
-  if (got <= 0) {
-    if (got < 0) RecordErrno();
-    bytes.clear();
-    return false;
+  if (got < 0) {
+    RecordErrno();
+    return -1;
   }
-  bytes.resize(static_cast<size_t>(got));
-  return true;
+  return static_cast<long>(got);
 }
 
 bool TcpSocket::Listen() {

@@ -8,7 +8,7 @@
 // the errno of the last failing call, or 10022 (invalid argument) for a host that
 // does not resolve or a Bind address that is not dotted IPv4, set without
 // touching the network, or 10035 (would block) while a non-blocking Connect is
-// waited for.
+// waited for, or ETIMEDOUT when a wait ran out.
 #pragma once
 
 #include <cstdint>
@@ -37,10 +37,17 @@ class TcpSocket {
 
   bool Create(bool udp = false);
   bool Bind(uint16_t port, const Text& address = {});
-  bool Connect(const Text& host, uint16_t port);
+  // Waits at most `timeoutSeconds` for the connection, whether the socket is
+  // blocking or not; a blocking socket is blocking again afterwards.
+  bool Connect(const Text& host, uint16_t port, int timeoutSeconds = kDefaultSocketTimeoutSeconds);
   void Close();
   bool Send(std::string_view bytes, int timeoutSeconds = kDefaultSocketTimeoutSeconds);
   bool Receive(ByteBuffer& bytes, int timeoutSeconds = kDefaultSocketTimeoutSeconds);
+  // Bulk reading into the caller's buffer: whatever is waiting, up to
+  // `capacity` bytes, after a wait of up to `timeoutSeconds` for the first one.
+  // Returns the count, 0 when the peer has closed, -1 on failure (LastError is
+  // ETIMEDOUT when nothing came in time).
+  long ReceiveInto(char* into, size_t capacity, int timeoutSeconds = kDefaultSocketTimeoutSeconds);
   bool Listen();
   int Handle() const { return handle_; }
   int Handle(int newHandle);

@@ -128,6 +128,9 @@ class HttpDownloadTest : public ::testing::Test {
     Text cookie;
     ByteBuffer* data = nullptr;
     int timeoutSeconds = 2;
+    bool checkImage = false;  // most bodies here are patterns, not pictures
+    int64_t lowSpeedBytes = 0;
+    int lowSpeedSeconds = 0;
   };
 
   static PictureRequest RequestFor(const Text& address, const Text& target,
@@ -141,6 +144,10 @@ class HttpDownloadTest : public ::testing::Test {
     request.cookie = options.cookie;
     request.data = options.data;
     request.receiveTimeoutSeconds = options.timeoutSeconds;
+    request.connectTimeoutSeconds = options.timeoutSeconds;
+    request.checkImage = options.checkImage;
+    request.lowSpeedBytes = options.lowSpeedBytes;
+    request.lowSpeedSeconds = options.lowSpeedSeconds;
     return request;
   }
 
