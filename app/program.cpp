@@ -29,7 +29,7 @@ std::shared_ptr<ProgramState> CreateGlobals() {
   auto state = std::make_shared<ProgramState>();
   state->siteDomain = SiteDomainSetting();
   const std::string directory = ProgramDirectory();
-  if (!directory.empty()) state->baseDirectory = Utf8ToGbkText(directory);
+  if (!directory.empty()) state->baseDirectory = directory;
   return state;
 }
 

@@ -212,7 +212,7 @@ TEST_F(MainWindowTest, EnterHarvestsAndDownloadsAnArticleIntoTheWindow) {
       fs::temp_directory_path() / ("yunjing-window-" + std::to_string(::getpid()));
   fs::remove_all(directory);
   fs::create_directories(directory);
-  state_->baseDirectory = Utf8ToGbkText(directory.string());
+  state_->baseDirectory = directory;
   state_->receiveTimeoutSeconds = 5;
 
   test::ArticleSite site;

@@ -63,13 +63,13 @@ TEST(ProgramTest, CreateGlobalsStartsEmptyBesideTheProgram) {
   EXPECT_NE(directory.back(), '/');
 
   const auto state = CreateGlobals();
-  EXPECT_EQ(state->baseDirectory, Utf8ToGbkText(directory));
+  EXPECT_EQ(state->baseDirectory, std::filesystem::path(directory));
   EXPECT_TRUE(state->pictureUrls.empty());
   EXPECT_TRUE(state->picturePaths.empty());
   EXPECT_EQ(state->pictureCount, 0);
   EXPECT_EQ(state->downloadCursor, 0);
-  EXPECT_EQ(state->bytesTotal.load(), 0);
-  EXPECT_EQ(state->bytesReceived.load(), 0);
+  EXPECT_EQ(state->progress.bytesTotal.load(), 0);
+  EXPECT_EQ(state->progress.bytesReceived.load(), 0);
   EXPECT_TRUE(state->currentUrl.empty());
   EXPECT_TRUE(state->articleFolder.empty());
   EXPECT_FALSE(state->busy.load());

@@ -60,7 +60,7 @@ class QtWindowPortTest : public ::testing::Test {
     state_->busy.store(true);
     state_->downloadRunActive.store(true);
     state_->workerRunning.store(false);
-    state_->lastDownloadResult.store(kDownloadOk);
+    state_->lastDownloadResult.store(ResultCode(DownloadResult::kOk));
   }
 
   std::shared_ptr<ProgramState> state_;
