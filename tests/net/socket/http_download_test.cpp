@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/download/failure_reason.h"
 #include "tests/support/loopback_server.h"
 #include "text/codepage.h"
 
@@ -228,11 +229,13 @@ TEST_F(HttpDownloadTest, HostValueAndRequestLineFollowTheAddress) {
     std::string portText;  // "{port}" stands for the server's port
     const char* path;
     bool wholeAddressInRequestLine;  // the host value no longer matches the address
+    const char* wirePath = nullptr;  // the path as sent, when it differs
   };
   const Case cases[] = {
       {"plain port", "{port}", "/a/b.jpg", false},
       {"empty path", "{port}", "/", false},
-      {"GBK bytes pass unescaped", "{port}", "/\xCD\xBC\xC6\xAC.jpg?x=1", false},
+      {"GBK bytes go as percent-encoded UTF-8", "{port}", "/\xCD\xBC\xC6\xAC.jpg?x=1", false,
+       "/%E5%9B%BE%E7%89%87.jpg?x=1"},
       {"leading zeros", "0{port}", "/a/b.jpg", true},
       {"port beyond 65535", "{port+65536}", "/a/b.jpg", true},
       {"second colon", "{port}:99", "/a/b.jpg", true},
@@ -251,7 +254,9 @@ TEST_F(HttpDownloadTest, HostValueAndRequestLineFollowTheAddress) {
     EXPECT_EQ(Download(address, PathIn("x.jpg")), DownloadResult::kBadAnswer);
     const std::string hostValue = "127.0.0.1:" + std::to_string(server.port());
     const std::string requestLine =
-        "GET /" + (c.wholeAddressInRequestLine ? address : std::string(c.path + 1)) +
+        "GET /" +
+        (c.wholeAddressInRequestLine ? address
+                                     : std::string((c.wirePath ? c.wirePath : c.path) + 1)) +
         " HTTP/1.1\r\n";
     const ByteBuffer& sent = server.Bytes();
     EXPECT_EQ(sent.substr(0, requestLine.size()), requestLine);
@@ -323,21 +328,73 @@ TEST_F(HttpDownloadTest, FailuresBeforeTheAnswerLeaveCountersAndFilesAlone) {
   EXPECT_FALSE(Exists("5.jpg"));
 }
 
-TEST_F(HttpDownloadTest, AnswerThatIsNotHttp11SuccessGivesSixWithoutFiles) {
+TEST_F(HttpDownloadTest, AnswersWithoutAnAnnouncedBodyWriteNothing) {
+  struct Case {
+    std::string answer;
+    DownloadResult result;
+    int status;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", DownloadResult::kBadAnswer,
+       404},
+      {"HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n", DownloadResult::kBadAnswer, 503},
+      {"HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */5\r\n\r\n",  // fresh
+       DownloadResult::kBadAnswer, 416},
+      {"HTTP/1.1 404 Not Found\r\nContent-Length: 15\r\n\r\nHTTP/1.1 200 OK",
+       DownloadResult::kBadAnswer, 404},
+      {"\r\n\r\n", DownloadResult::kBadAnswer, 0},
+      {"SSH-2.0-OpenSSH\r\n\r\n", DownloadResult::kBadAnswer, 0},
+      // The libcurl transfer takes these over.
+      {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello", DownloadResult::kNeedsOtherTransfer,
+       200},
+      {"HTTP/1.1 301 Moved Permanently\r\nLocation: /y\r\nContent-Length: 0\r\n\r\n",
+       DownloadResult::kNeedsOtherTransfer, 301},
+      {"HTTP/1.1 200 OK\r\n\r\nbody without a length", DownloadResult::kNeedsOtherTransfer, 200},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+       DownloadResult::kNeedsOtherTransfer, 200},
+      {"HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\nhello", DownloadResult::kNeedsOtherTransfer,
+       200},
+      {"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello", DownloadResult::kNeedsOtherTransfer,
+       200},
+      {"HTTP/1.1 200 OK\r\nX-Content-Length: 5\r\n\r\nhello", DownloadResult::kNeedsOtherTransfer,
+       200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    LoopbackServer server([&](const RecordedRequest&) { return Reply::Bytes(c.answer); });
+    const DownloadOutcome outcome =
+        HttpDownload(socket, RequestFor(server.Url("/5.jpg"), PathIn("5.jpg"), {}), progress);
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_EQ(outcome.httpStatus, c.status);
+    EXPECT_FALSE(outcome.reason.empty());
+    ExpectCountersUntouched();
+    EXPECT_TRUE(fs::is_empty(dir));
+  }
+}
+
+TEST_F(HttpDownloadTest, ErrorStatusNamesTheStatusInItsReason) {
+  LoopbackServer server([](const RecordedRequest&) { return Reply::Http(404, "gone"); });
+  const DownloadOutcome outcome =
+      HttpDownload(socket, RequestFor(server.Url("/5.jpg"), PathIn("5.jpg"), {}), progress);
+  EXPECT_EQ(outcome.result, DownloadResult::kBadAnswer);
+  EXPECT_EQ(outcome.reason, ReasonHttpStatus(404, "Not Found"));
+}
+
+TEST_F(HttpDownloadTest, AnswerHandedToTheOtherTransferLeavesThePartialFileAlone) {
   const std::string answers[] = {
-      "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found",
-      "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello",
-      "HTTP/1.1 301 Moved Permanently\r\nLocation: /y\r\nContent-Length: 0\r\n\r\n",
-      "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */5\r\n\r\n",  // fresh request
-      "HTTP/1.1 404 Not Found\r\nContent-Length: 15\r\n\r\nHTTP/1.1 200 OK",
-      "\r\n\r\n",
+      "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n",
+      "HTTP/1.0 206 Partial Content\r\nContent-Range: bytes 1000-1499/1500\r\n"
+      "Content-Length: 500\r\n\r\n" +
+          std::string(500, 'b'),
+      "HTTP/1.1 206 Partial Content\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
   };
   for (const std::string& answer : answers) {
     SCOPED_TRACE(answer);
+    WriteFile(dir / "5.jpg.tmp", std::string(1000, 'p'));
     LoopbackServer server([&](const RecordedRequest&) { return Reply::Bytes(answer); });
-    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kBadAnswer);
-    ExpectCountersUntouched();
-    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kNeedsOtherTransfer);
+    EXPECT_EQ(Contents("5.jpg.tmp"), std::string(1000, 'p'));
+    EXPECT_FALSE(Exists("5.jpg"));
   }
 }
 
@@ -498,54 +555,98 @@ TEST_F(HttpDownloadTest, BodyLongerThanAnnouncedStopsAndDiscardsThePartialFile) 
        {{Header(200, "OK", {"Content-Length: 10"}) + "0123456789extra", 0ms}}},
       {"in a later block",
        {{Header(200, "OK", {"Content-Length: 20000"}) + "start", 0ms}, {big, 30ms}}},
-      {"no length at all", {{Header(200, "OK", {}) + "body bytes", 0ms}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LoopbackServer server([&](const RecordedRequest&) { return PiecesThenClose(c.pieces); });
     received = 0;
-    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kIncomplete);
+    const DownloadOutcome outcome =
+        HttpDownload(socket, RequestFor(server.Url("/5.jpg"), PathIn("5.jpg"), {}), progress);
+    EXPECT_EQ(outcome.result, DownloadResult::kIncomplete);
+    EXPECT_EQ(outcome.reason, ReasonTooLong());
     EXPECT_LE(received.load(), total.load()) << "never more received than the total";
     EXPECT_TRUE(fs::is_empty(dir));
   }
 }
 
-TEST_F(HttpDownloadTest, ConnectionBrokenMidBodyLeavesNothingToResume) {
+TEST_F(HttpDownloadTest, ConnectionBrokenMidBodyKeepsThePartialFileForTheNextTry) {
   WriteFile(dir / "5.jpg", "older copy");
-  LoopbackServer server([](const RecordedRequest&) {
+  const ByteBuffer resource = Pattern(100000, 9);
+  LoopbackServer server([&](const RecordedRequest& request) {
+    if (request.HasHeader("Range")) {
+      return Reply::Http(206, resource.substr(30000), {"Content-Range: bytes 30000-99999/100000"});
+    }
     return PiecesThenClose(
-        {{Header(200, "OK", {"Content-Length: 100000"}) + std::string(30000, 'a'), 0ms}});
+        {{Header(200, "OK", {"Content-Length: 100000"}) + resource.substr(0, 30000), 0ms}});
   });
-  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kIncomplete);
+  const DownloadOutcome broken =
+      HttpDownload(socket, RequestFor(server.Url("/5.jpg"), PathIn("5.jpg"), {}), progress);
+  EXPECT_EQ(broken.result, DownloadResult::kIncomplete);
+  EXPECT_EQ(broken.reason, ReasonBrokenOff());
   EXPECT_EQ(total.load(), 100000);
   EXPECT_EQ(received.load(), 30000);
-  EXPECT_FALSE(Exists("5.jpg.tmp"));
+  EXPECT_EQ(Contents("5.jpg.tmp"), resource.substr(0, 30000));
   EXPECT_EQ(Contents("5.jpg"), "older copy") << "replaced only by a complete copy";
+
+  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kOk);
+  ASSERT_EQ(server.RequestCount(), 2u);
+  EXPECT_EQ(server.Requests()[1].Header("Range"), "bytes=30000-");
+  EXPECT_TRUE(Contents("5.jpg") == resource);
+  EXPECT_FALSE(Exists("5.jpg.tmp"));
 }
 
-TEST_F(HttpDownloadTest, ServerSilentLongerThanTheTimeOutEndsTheDownload) {
+TEST_F(HttpDownloadTest, ServerSilentLongerThanTheTimeOutEndsTheTryAndKeepsWhatCame) {
   // The rest of the body comes after 2.5 seconds, too late for a 1-second wait.
   struct Case {
     const char* name;
     std::vector<Piece> pieces;
+    const char* kept;  // the partial file afterwards; nullptr: none
   };
   const Case cases[] = {
       {"silent mid-body",
-       {{Header(200, "OK", {"Content-Length: 20"}) + "0123456789", 0ms}, {"0123456789", 2500ms}}},
+       {{Header(200, "OK", {"Content-Length: 20"}) + "0123456789", 0ms}, {"0123456789", 2500ms}},
+       "0123456789"},
       {"silent from the start",
-       {{Header(200, "OK", {"Content-Length: 20"}) + "01234567890123456789", 2500ms}}},
+       {{Header(200, "OK", {"Content-Length: 20"}) + "01234567890123456789", 2500ms}},
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(dir / "5.jpg", "older copy");
+    fs::remove(dir / "5.jpg.tmp");
     LoopbackServer server([&](const RecordedRequest&) { return PiecesThenClose(c.pieces); });
     Options options;
     options.timeoutSeconds = 1;
-    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg"), options),
-              DownloadResult::kIncomplete);
-    EXPECT_FALSE(Exists("5.jpg.tmp"));
+    const DownloadOutcome outcome =
+        HttpDownload(socket, RequestFor(server.Url("/5.jpg"), PathIn("5.jpg"), options), progress);
+    EXPECT_EQ(outcome.result, DownloadResult::kIncomplete);
+    EXPECT_EQ(outcome.reason, ReasonTimeout());
+    if (c.kept != nullptr) {
+      EXPECT_EQ(Contents("5.jpg.tmp"), c.kept);
+    } else {
+      EXPECT_FALSE(Exists("5.jpg.tmp"));
+    }
     EXPECT_EQ(Contents("5.jpg"), "older copy");
   }
+}
+
+TEST_F(HttpDownloadTest, TryThatCrawlsEndsAsTooSlowAndKeepsWhatCame) {
+  LoopbackServer server([](const RecordedRequest&) {
+    Reply reply;
+    reply.pieces.push_back({Header(200, "OK", {"Content-Length: 100000"}), 0ms});
+    for (int i = 0; i < 40; ++i) reply.pieces.push_back({std::string(10, 'c'), 50ms});
+    return reply;
+  });
+  Options options;
+  options.lowSpeedBytes = 1000;
+  options.lowSpeedSeconds = 1;
+  const auto started = std::chrono::steady_clock::now();
+  const DownloadOutcome outcome =
+      HttpDownload(socket, RequestFor(server.Url("/5.jpg"), PathIn("5.jpg"), options), progress);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1900ms) << "ended within the window";
+  EXPECT_EQ(outcome.result, DownloadResult::kIncomplete);
+  EXPECT_EQ(outcome.reason, ReasonTooSlow());
+  EXPECT_GT(fs::file_size(dir / "5.jpg.tmp"), 0u);
 }
 
 TEST_F(HttpDownloadTest, ExistingTargetIsReplacedByACompleteCopy) {
@@ -634,14 +735,14 @@ TEST_F(HttpDownloadTest, MemoryModeKeepsWhatArrivedWhenTheTransferStops) {
       {"longer than announced",
        {{Header(200, "OK", {"Content-Length: 5"}) + "firstextra", 0ms}, {"late", 300ms}},
        "firstextra"},
-  };
+  };  // neither is a whole body, though memory mode hands back what came
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LoopbackServer server([&](const RecordedRequest&) { return PiecesThenClose(c.pieces); });
     ByteBuffer data = "old";
     Options options;
     options.data = &data;
-    EXPECT_EQ(Download(server.Url("/5.jpg"), "", options), DownloadResult::kOk);
+    EXPECT_EQ(Download(server.Url("/5.jpg"), "", options), DownloadResult::kIncomplete);
     EXPECT_EQ(data, c.kept);
   }
 }
