@@ -24,7 +24,7 @@ void BM_HarvestSmallPictures(benchmark::State& run) {
   std::vector<yj::test::ArticlePhoto> photos;
   for (int i = 1; i <= pictures; ++i) {
     const std::string path = "/p/" + std::to_string(i) + ".jpg";
-    site.Serve(path, yj::test::RandomBytes(4096, static_cast<unsigned>(i)));
+    site.Serve(path, yj::test::JpegBytes(4096, static_cast<unsigned>(i)));
     photos.push_back({site.Url(path), "caption " + std::to_string(i)});
   }
   site.Serve("/yunjingji.com/a.html", yj::test::ArticlePageUtf8("bench", "a", "m", photos),
@@ -37,7 +37,7 @@ void BM_HarvestSmallPictures(benchmark::State& run) {
     fs::remove_all(directory);
     fs::create_directories(directory);
     auto state = std::make_shared<yj::ProgramState>();
-    state->baseDirectory = yj::Utf8ToGbkText(directory.string());
+    state->baseDirectory = directory;
     auto view = std::make_shared<yj::test::RecordingView>(site.Url("/yunjingji.com/a.html"));
     run.ResumeTiming();
 

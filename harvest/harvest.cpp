@@ -34,7 +34,6 @@ const Text kSummaryMusic = Utf8ToGbkText(" 背景音乐:");
 const Text kSummaryNumber = Utf8ToGbkText("图片编号：");
 const Text kSummaryCaption = Utf8ToGbkText("  图片描述：");
 constexpr const char* kMessageCaption = "no";
-constexpr const char* kPathSeparator = "/";
 
 void ReportInvalidPage(WindowPort& window) {
   window.SetStatusText(kStatusReady);
@@ -62,7 +61,7 @@ bool Harvest(const std::shared_ptr<ProgramState>& state,
   const Text author = TextBetween(page, kAuthorStart, kAuthorEnd);
   Text music = TextBetween(page, kMusicStart, kMusicEnd);
   s.articleFolder = ArticleFolderName(title);
-  const Text folderPath = s.baseDirectory + kPathSeparator + s.articleFolder;
+  const std::filesystem::path folderPath = s.baseDirectory / GbkToUtf8(s.articleFolder);
   CreateDirectoryLevel(folderPath);  // an existing folder is simply reused
   if (music.empty()) music = kNoMusic;
   window->SetLabel(InfoLabel::kMusic, music);
@@ -86,11 +85,11 @@ bool Harvest(const std::shared_ptr<ProgramState>& state,
     const int row = window->AppendRow(number);
     window->SetCell(row, 1, caption);
     s.pictureUrls.push_back(address);
-    s.picturePaths.push_back(folderPath + kPathSeparator + number + ".jpg");
+    s.picturePaths.push_back(folderPath / (number + ".jpg"));
     window->ProcessPendingMessages();
     summary += kSummaryNumber + number + kSummaryCaption + caption + "\r\n";
   }
-  WriteWholeFile(folderPath + kPathSeparator + s.articleFolder + ".txt", summary);
+  WriteWholeFile(folderPath / GbkToUtf8(s.articleFolder + ".txt"), summary);
 
   StartDownloadRun(state, window);
   return true;

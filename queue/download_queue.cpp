@@ -2,7 +2,8 @@
 
 #include <thread>
 
-#include "net/socket/http_download.h"
+#include "net/web/fetch_picture.h"
+#include "queue/download_run.h"
 #include "text/codepage.h"
 
 namespace yj {
@@ -15,25 +16,23 @@ const Text kAllDonePrefix = Utf8ToGbkText("下载完成，共");
 const Text kFailedPrefix = Utf8ToGbkText("，失败");
 const Text kFailedSuffix = Utf8ToGbkText("个");
 
-// Results after which the same picture is worth asking for again: no connection,
-// the request not sent, or the body ended early.
-bool IsWorthRetrying(int result) {
-  return result == kDownloadConnectFailed || result == kDownloadSendFailed ||
-         result == kDownloadIncomplete;
-}
-
 void SetCurrentPicture(ProgramState& state, int32_t number) {
   state.currentUrl = state.pictureUrls[static_cast<size_t>(number - 1)];
   state.currentPath = state.picturePaths[static_cast<size_t>(number - 1)];
 }
 
 void DownloadWorker(const std::shared_ptr<ProgramState>& state,
-                    const std::shared_ptr<WindowPort>& window, const Text& address,
-                    const Text& targetPath) {
-  const int result =
-      HttpDownload(state->tcpSocket, address, targetPath, state->bytesTotal, state->bytesReceived,
-                   false, 0, false, {}, nullptr, state->receiveTimeoutSeconds);
-  state->lastDownloadResult.store(result, std::memory_order_relaxed);
+                    const std::shared_ptr<WindowPort>& window,
+                    const std::shared_ptr<DownloadRun>& run, const Text& address,
+                    const std::filesystem::path& targetPath) {
+  PictureRequest request;
+  request.address = address;
+  request.target = targetPath;
+  request.connectTimeoutSeconds = state->receiveTimeoutSeconds;
+  request.receiveTimeoutSeconds = state->receiveTimeoutSeconds;
+  const DownloadOutcome outcome =
+      FetchPicture(run->session(), state->tcpSocket, request, state->progress);
+  state->lastDownloadResult.store(ResultCode(outcome.result), std::memory_order_relaxed);
   state->workerRunning.store(false, std::memory_order_release);
   window->RequestTick();
 }
@@ -42,10 +41,10 @@ void SpawnWorker(const std::shared_ptr<ProgramState>& state,
                  const std::shared_ptr<WindowPort>& window) {
   // A download writes the counters only once its first block has arrived; until
   // then they would still show the previous picture. The tick does not go by them.
-  state->bytesTotal.store(0);
-  state->bytesReceived.store(0);
+  state->progress.Set(0, 0);
   // The worker gets its own copies: a later change of the current picture cannot reach it.
-  std::thread(DownloadWorker, state, window, state->currentUrl, state->currentPath).detach();
+  std::thread(DownloadWorker, state, window, state->run, state->currentUrl, state->currentPath)
+      .detach();
 }
 
 }  // namespace
@@ -64,6 +63,7 @@ void StartDownloadWorker(const std::shared_ptr<ProgramState>& state,
 
 void StartDownloadRun(const std::shared_ptr<ProgramState>& state,
                       const std::shared_ptr<WindowPort>& window) {
+  state->run = std::make_shared<DownloadRun>(MakePictureSession(state->network));
   state->downloadCursor = 0;
   state->attemptsOfCurrent = 1;
   state->failedCount = 0;
@@ -96,19 +96,21 @@ void OnTimerTick(const std::shared_ptr<ProgramState>& state,
   if (s.workerRunning.load(std::memory_order_acquire)) return;
   // The worker has returned, so its result tells how the picture ended; unequal
   // counters alone could not tell an early end from bytes still on their way.
-  const int result = s.lastDownloadResult.load(std::memory_order_relaxed);
+  const auto result =
+      static_cast<DownloadResult>(s.lastDownloadResult.load(std::memory_order_relaxed));
   if (IsWorthRetrying(result) && s.attemptsOfCurrent < kDownloadAttempts) {
     ++s.attemptsOfCurrent;
     StartDownloadWorker(state, window);
     return;
   }
-  if (result != kDownloadOk) ++s.failedCount;
+  if (result != DownloadResult::kOk) ++s.failedCount;
 
   ++s.downloadCursor;
   if (s.downloadCursor >= s.pictureCount) {
     window->SetTimerPeriod(0);
     s.downloadCursor = 0;
     s.downloadRunActive.store(false, std::memory_order_relaxed);
+    s.run.reset();
     window->SetStartEnabled(true);
     window->SetStatusText(CompletionText(s.pictureCount, s.failedCount));
     s.busy.store(false, std::memory_order_release);

@@ -44,7 +44,7 @@ class HarvestTest : public ::testing::Test {
     fs::remove_all(directory_);
     fs::create_directories(directory_);
     state_ = std::make_shared<ProgramState>();
-    state_->baseDirectory = Utf8ToGbkText(directory_.string());
+    state_->baseDirectory = directory_;
     state_->receiveTimeoutSeconds = 2;
   }
   void TearDown() override { fs::remove_all(directory_); }
@@ -52,7 +52,7 @@ class HarvestTest : public ::testing::Test {
   // Three pictures of different sizes; the second caption holds <BR> in capitals.
   void ServeThreePhotoArticle() {
     for (int i = 1; i <= 3; ++i) {
-      pictures_.push_back(test::RandomBytes(static_cast<size_t>(9000 * i * i), i));
+      pictures_.push_back(test::JpegBytes(static_cast<size_t>(9000 * i * i), i));
       site_.Serve("/photos/" + std::to_string(i) + ".jpg", pictures_.back());
     }
     site_.Serve(kArticlePath,
@@ -116,7 +116,7 @@ TEST_F(HarvestTest, SavesTheWholeArticleAndShowsEachStepInOrder) {
   const fs::path folder = ArticleDirectory("西湖 晨光");
   for (int i = 1; i <= 3; ++i) {
     const fs::path picture = folder / (std::to_string(i) + ".jpg");
-    EXPECT_EQ(ReadFile(picture), pictures_[static_cast<size_t>(i - 1)]) << picture;
+    EXPECT_TRUE(ReadFile(picture) == pictures_[static_cast<size_t>(i - 1)]) << picture;
     EXPECT_FALSE(fs::exists(picture.string() + ".tmp"));
   }
   const std::string expectedSummary = Utf8ToGbkText(
@@ -203,7 +203,7 @@ TEST_F(HarvestTest, StartIsRefusedWhileAHarvestIsActive) {
   EXPECT_EQ(second, StartOutcome::kBusy);
   WaitUntilIdle();
   EXPECT_EQ(slow.RequestCount(), 1u);
-  EXPECT_EQ(ReadFile(ArticleDirectory("慢") / "1.jpg"), pictures_[0]);
+  EXPECT_TRUE(ReadFile(ArticleDirectory("慢") / "1.jpg") == pictures_[0]);
 }
 
 TEST_F(HarvestTest, AMissingPictureIsCountedAsFailedAndTheRunGoesOn) {
@@ -215,7 +215,7 @@ TEST_F(HarvestTest, AMissingPictureIsCountedAsFailedAndTheRunGoesOn) {
   EXPECT_TRUE(fs::exists(folder / "1.jpg"));
   EXPECT_FALSE(fs::exists(folder / "2.jpg"));
   EXPECT_FALSE(fs::exists(folder / "2.jpg.tmp"));
-  EXPECT_EQ(ReadFile(folder / "3.jpg"), pictures_[2]);
+  EXPECT_TRUE(ReadFile(folder / "3.jpg") == pictures_[2]);
 }
 
 TEST_F(HarvestTest, APictureThatBreaksOffIsTriedAgain) {
@@ -223,7 +223,7 @@ TEST_F(HarvestTest, APictureThatBreaksOffIsTriedAgain) {
   site_.BreakNext("/photos/2.jpg", 2, 1000);  // two broken answers, the third is whole
   const RecordingView view = Run(site_.Url(kArticlePath));
   EXPECT_EQ(GbkToUtf8(view.statusTexts.back()), "下载完成，共3个图片");
-  EXPECT_EQ(ReadFile(ArticleDirectory("西湖 晨光") / "2.jpg"), pictures_[1]);
+  EXPECT_TRUE(ReadFile(ArticleDirectory("西湖 晨光") / "2.jpg") == pictures_[1]);
 
   site_.BreakNext("/photos/3.jpg", 3, 1000);  // every attempt breaks: reported as failed
   const RecordingView again = Run(site_.Url(kArticlePath));
@@ -237,7 +237,7 @@ TEST_F(HarvestTest, APartialFileLeftInTheFolderIsResumed) {
   std::ofstream(folder / "2.jpg.tmp", std::ios::binary) << pictures_[1].substr(0, 1000);
 
   Run(site_.Url(kArticlePath));
-  EXPECT_EQ(ReadFile(folder / "2.jpg"), pictures_[1]);
+  EXPECT_TRUE(ReadFile(folder / "2.jpg") == pictures_[1]);
   EXPECT_FALSE(fs::exists(folder / "2.jpg.tmp"));
   bool resumed = false;
   for (const auto& request : site_.server().Requests()) {
@@ -260,7 +260,7 @@ TEST_F(HarvestTest, ASecondHarvestShowsOnlyTheNewArticle) {
   EXPECT_EQ(view.rows[0].first, "1");
   EXPECT_EQ(GbkToUtf8(view.music), "无");
   EXPECT_EQ(state_->pictureUrls, std::vector<Text>{site_.Url("/photos/3.jpg")});
-  EXPECT_EQ(ReadFile(ArticleDirectory("第二篇") / "1.jpg"), pictures_[2]);
+  EXPECT_TRUE(ReadFile(ArticleDirectory("第二篇") / "1.jpg") == pictures_[2]);
   EXPECT_EQ(ReadFile(ArticleDirectory("第二篇") / "第二篇.txt"),
             Utf8ToGbkText("图片标题：第二篇 拍摄作者：乙 背景音乐:无\r\n"
                           "图片编号：1  图片描述：只有一张\r\n"));

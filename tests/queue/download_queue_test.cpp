@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "net/socket/http_download.h"
+#include "queue/download_run.h"
 #include "tests/support/recording_view.h"
 #include "text/codepage.h"
 
@@ -25,6 +25,7 @@ class TickTest : public ::testing::Test {
     state_->busy = true;
     state_->downloadRunActive = true;
     state_->attemptsOfCurrent = 1;
+    state_->run = std::make_shared<DownloadRun>(MakePictureSession({}));
   }
   void TearDown() override { WaitForWorker(); }
 
@@ -39,10 +40,9 @@ class TickTest : public ::testing::Test {
 
 TEST_F(TickTest, DoesNothingOutsideARunOrWhileThePictureIsArriving) {
   state_->workerRunning = true;
-  state_->bytesTotal = 100;
-  state_->bytesReceived = 40;
+  state_->progress.Set(100, 40);
   Tick();
-  state_->bytesReceived = 100;  // counters equal, but the worker has not returned yet
+  state_->progress.Set(100, 100);  // counters equal, but the worker has not returned yet
   Tick();
   state_->workerRunning = false;
   state_->downloadRunActive = false;
@@ -53,7 +53,7 @@ TEST_F(TickTest, DoesNothingOutsideARunOrWhileThePictureIsArriving) {
 }
 
 TEST_F(TickTest, CountsAFinishedPictureAndStartsTheNext) {
-  state_->lastDownloadResult = kDownloadOk;
+  state_->lastDownloadResult = ResultCode(DownloadResult::kOk);
   Tick();
   EXPECT_EQ(state_->downloadCursor, 1);
   EXPECT_EQ(GbkToUtf8(view_->statusTexts.at(0)), "正在下载第2个图片");
@@ -63,7 +63,7 @@ TEST_F(TickTest, CountsAFinishedPictureAndStartsTheNext) {
 
 TEST_F(TickTest, EndsTheRunAfterTheLastPicture) {
   state_->downloadCursor = 1;
-  state_->lastDownloadResult = kDownloadOk;
+  state_->lastDownloadResult = ResultCode(DownloadResult::kOk);
   Tick();
   EXPECT_EQ(view_->timerPeriods, std::vector<int>{0});
   EXPECT_EQ(view_->startEnabledChanges, std::vector<bool>{true});
@@ -77,19 +77,19 @@ TEST_F(TickTest, EndsTheRunAfterTheLastPicture) {
 
 TEST_F(TickTest, RetriesOnlyFailuresWorthRetryingAndAtMostThreeTimes) {
   struct Case {
-    int result;
+    DownloadResult result;
     int attempts;
     bool retried;
   };
   const Case cases[] = {
-      {kDownloadConnectFailed, 1, true}, {kDownloadSendFailed, 2, true},
-      {kDownloadIncomplete, 1, true},    {kDownloadIncomplete, 3, false},
-      {kDownloadBadAnswer, 1, false},    {kDownloadBadAddress, 1, false},
+      {DownloadResult::kConnectFailed, 1, true}, {DownloadResult::kSendFailed, 2, true},
+      {DownloadResult::kIncomplete, 1, true},    {DownloadResult::kIncomplete, 3, false},
+      {DownloadResult::kBadAnswer, 1, false},    {DownloadResult::kBadAddress, 1, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.result);
+    SCOPED_TRACE(ResultCode(c.result));
     SetUp();
-    state_->lastDownloadResult = c.result;
+    state_->lastDownloadResult = ResultCode(c.result);
     state_->attemptsOfCurrent = c.attempts;
     Tick();
     EXPECT_EQ(state_->downloadCursor, c.retried ? 0 : 1);

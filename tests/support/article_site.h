@@ -2,6 +2,7 @@
 // the loopback server, with byte ranges honoured like a real picture server.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <random>
@@ -15,6 +16,15 @@ inline std::string RandomBytes(size_t size, unsigned seed) {
   std::mt19937 generator(seed);
   std::string bytes(size, '\0');
   for (auto& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+// Random bytes that start like a JPEG file, so the transfers take them for a picture.
+inline std::string JpegBytes(size_t size, unsigned seed) {
+  std::string bytes = RandomBytes(size, seed);
+  const char head[] = "\xFF\xD8\xFF\xE0\x00\x10JFIF";
+  bytes.replace(0, std::min(bytes.size(), sizeof head - 1), head,
+                std::min(bytes.size(), sizeof head - 1));
   return bytes;
 }
 
