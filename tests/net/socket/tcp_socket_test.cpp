@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <vector>
 
 #include "net/socket/winsock_session.h"
 
@@ -245,6 +246,73 @@ TEST(TcpSocketConnect, AdoptedNonBlockingSocketWaitsForTheOutcome) {
   }
 }
 
+// A listener whose accept queue is full drops further SYNs, so a connection to
+// it neither succeeds nor fails: only the deadline ends the wait.
+class FullAcceptQueue {
+ public:
+  FullAcceptQueue() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener_, 0) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    // Connect until one stays pending: the queue is full from then on.
+    for (int i = 0; i < 8 && !full_; ++i) {
+      TcpSocket filler;
+      if (!filler.Create()) break;
+      full_ = !filler.Connect("127.0.0.1", port_, 1) && TcpSocket::LastError() == ETIMEDOUT;
+      fillers_.push_back(std::move(filler));
+    }
+  }
+  ~FullAcceptQueue() {
+    if (listener_ >= 0) close(listener_);
+  }
+
+  bool full() const { return full_; }
+  uint16_t port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  bool full_ = false;
+  std::vector<TcpSocket> fillers_;
+};
+
+TEST(TcpSocketConnect, ConnectionThatIsNeverAnsweredEndsAtTheDeadline) {
+  FullAcceptQueue queue;
+  if (!queue.full()) GTEST_SKIP() << "this system does not drop SYNs to a full accept queue";
+  for (const bool adoptedNonBlocking : {false, true}) {
+    SCOPED_TRACE(adoptedNonBlocking);
+    TcpSocket socket;
+    if (adoptedNonBlocking) {
+      socket.Handle(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    } else {
+      ASSERT_TRUE(socket.Create());
+    }
+    const int flagsBefore = fcntl(socket.Handle(), F_GETFL);
+    const auto start = Clock::now();
+    EXPECT_FALSE(socket.Connect("127.0.0.1", queue.port(), 1));
+    EXPECT_EQ(TcpSocket::LastError(), ETIMEDOUT);
+    EXPECT_GE(SecondsSince(start), 0.9);
+    EXPECT_LT(SecondsSince(start), 3.0);
+    EXPECT_EQ(fcntl(socket.Handle(), F_GETFL), flagsBefore) << "blocking mode as it was";
+  }
+}
+
+TEST(TcpSocketConnect, CreatedSocketIsBlockingAgainAfterConnecting) {
+  Listener listener;
+  TcpSocket socket;
+  ASSERT_TRUE(socket.Create());
+  ASSERT_TRUE(socket.Connect("127.0.0.1", listener.port));
+  EXPECT_EQ(fcntl(socket.Handle(), F_GETFL) & O_NONBLOCK, 0);
+}
+
 TEST(TcpSocketBind, PortZeroLetsTheSystemPickAndNoAddressMeansEveryAddress) {
   struct Case {
     const char* address;
@@ -361,6 +429,29 @@ TEST_F(ConnectedPair, ReceiveTimesOutAfterTheGivenSecondsAndLosesNothing) {
   ASSERT_TRUE(server.Send("late"));
   ASSERT_TRUE(client.Receive(bytes, 5));
   EXPECT_EQ(bytes, "late");
+}
+
+TEST_F(ConnectedPair, ReceiveIntoTakesWhatIsWaitingUpToTheCapacity) {
+  const ByteBuffer sent = Pattern(100000);
+  ASSERT_TRUE(server.Send(sent));
+  server.Close();
+  std::vector<char> buffer(64 * 1024);
+  ByteBuffer gathered;
+  long got;
+  while ((got = client.ReceiveInto(buffer.data(), buffer.size(), 5)) > 0) {
+    EXPECT_LE(static_cast<size_t>(got), buffer.size());
+    gathered.append(buffer.data(), static_cast<size_t>(got));
+  }
+  EXPECT_EQ(got, 0) << "the peer's close reads as 0";
+  EXPECT_EQ(gathered, sent);
+}
+
+TEST_F(ConnectedPair, ReceiveIntoTimesOutWithETimedOut) {
+  char buffer[16];
+  const auto start = Clock::now();
+  EXPECT_EQ(client.ReceiveInto(buffer, sizeof buffer, 1), -1);
+  EXPECT_EQ(TcpSocket::LastError(), ETIMEDOUT);
+  EXPECT_GE(SecondsSince(start), 0.9);
 }
 
 TEST_F(ConnectedPair, SendOfALargeBufferCompletesThroughSeveralCalls) {
