@@ -89,6 +89,7 @@ class Attempt {
   static size_t OnHeader(char* data, size_t size, size_t count, void* user);
   static size_t OnBody(char* data, size_t size, size_t count, void* user);
   static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+  static int OnConnected(void* user, char*, char*, int, int);
 
   bool HeadEnded();  // false ends the transfer
   void DecideResume(const AnswerFields& answer);
@@ -129,6 +130,7 @@ class Attempt {
   bool localFailure_ = false;
 
   // No byte for the receive time-out ends the transfer.
+  bool connected_ = false;  // a connection (new or reused, TLS included) carries the request
   bool stalled_ = false;
   std::chrono::steady_clock::time_point lastByte_ = std::chrono::steady_clock::now();
 };
@@ -323,7 +325,7 @@ int Attempt::OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off
   auto& attempt = *static_cast<Attempt*>(user);
   const auto now = std::chrono::steady_clock::now();
   // The wait for a byte starts once the connection stands; connecting has its own limit.
-  if (!ConnectionMade(attempt.handle_, attempt.url_.starts_with("https:"))) {
+  if (!attempt.connected_) {
     attempt.lastByte_ = now;
     return 0;
   }
@@ -332,6 +334,14 @@ int Attempt::OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off
   }
   attempt.stalled_ = true;
   return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
+}
+
+// Called before each request (a redirect makes another) goes out on its connection.
+int Attempt::OnConnected(void* user, char*, char*, int, int) {
+  auto& attempt = *static_cast<Attempt*>(user);
+  attempt.connected_ = true;
+  attempt.Touch();
+  return CURL_PREREQFUNC_OK;
 }
 
 Plan Attempt::Run() {
@@ -359,6 +369,8 @@ Plan Attempt::Run() {
   curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &Attempt::OnProgress);
   curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(handle_, CURLOPT_PREREQFUNCTION, &Attempt::OnConnected);
+  curl_easy_setopt(handle_, CURLOPT_PREREQDATA, this);
   curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, &Attempt::OnHeader);
   curl_easy_setopt(handle_, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &Attempt::OnBody);
@@ -388,7 +400,6 @@ void Attempt::FinishAfterPerform(CURLcode code) {
     return;
   }
   // libcurl ended the transfer: before any answer, or while the body came.
-  const bool secure = url_.starts_with("https:");
   const bool bodyBegun = plan_ == Plan::kBody;
   if (bodyBegun && !memoryMode_) {
     // What arrived stays in the partial file, to be continued on the next try;
@@ -403,7 +414,7 @@ void Attempt::FinishAfterPerform(CURLcode code) {
   if (stalled_) {
     Fail(DownloadResult::kIncomplete, ReasonTimeout());
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
-    if (ConnectionMade(handle_, secure)) {
+    if (connected_) {
       Fail(DownloadResult::kIncomplete, ReasonTooSlow());
     } else {
       Fail(DownloadResult::kConnectFailed, ReasonConnectTimeout());

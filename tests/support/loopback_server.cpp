@@ -413,6 +413,7 @@ struct LoopbackServer::Impl {
   int listenFd = -1;
   int stopPipe[2] = {-1, -1};
   uint16_t port = 0;
+  bool ipv6 = false;
   std::thread acceptThread;
 
   mutable std::mutex mutex;
@@ -423,8 +424,22 @@ struct LoopbackServer::Impl {
 
   void Start() {
     if (pipe2(stopPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-    listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    listenFd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listenFd < 0) throw std::runtime_error("socket failed");
+    if (ipv6) {
+      sockaddr_in6 address{};
+      address.sin6_family = AF_INET6;
+      address.sin6_addr = in6addr_loopback;
+      socklen_t length = sizeof address;
+      if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+          listen(listenFd, 64) != 0 ||
+          getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("could not listen on [::1]");
+      }
+      port = ntohs(address.sin6_port);
+      acceptThread = std::thread([this] { AcceptLoop(); });
+      return;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -536,6 +551,18 @@ LoopbackServer::LoopbackServer(Handler handler, TlsIdentity tls) : impl_(std::ma
   }
 }
 
+LoopbackServer::LoopbackServer(Handler handler, LoopbackFamily family)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->handler = std::move(handler);
+  impl_->ipv6 = family == LoopbackFamily::kIpv6;
+  try {
+    impl_->Start();
+  } catch (...) {
+    impl_->Stop();
+    throw;
+  }
+}
+
 LoopbackServer::~LoopbackServer() {
   impl_->Stop();
 }
@@ -546,6 +573,7 @@ uint16_t LoopbackServer::port() const {
 
 std::string LoopbackServer::Url(const std::string& path) const {
   if (impl_->tls != nullptr) return "https://localhost:" + std::to_string(impl_->port) + path;
+  if (impl_->ipv6) return "http://[::1]:" + std::to_string(impl_->port) + path;
   return "http://127.0.0.1:" + std::to_string(impl_->port) + path;
 }
 

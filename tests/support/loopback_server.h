@@ -60,16 +60,22 @@ struct TlsIdentity {
 // may delete the files once its servers are gone. Throws std::runtime_error on failure.
 TlsIdentity MakeSelfSignedIdentity(const std::string& directory);
 
+// Which loopback address a plain server listens on.
+enum class LoopbackFamily { kIpv4, kIpv6 };
+
 class LoopbackServer {
  public:
   explicit LoopbackServer(Handler handler);
   LoopbackServer(Handler handler, TlsIdentity tls);
+  // kIpv6: listens on [::1]; throws std::runtime_error where the system has no IPv6.
+  LoopbackServer(Handler handler, LoopbackFamily family);
   ~LoopbackServer();  // stops accepting, closes open connections, joins its threads
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   uint16_t port() const;
-  // "http://127.0.0.1:<port>" + path, or "https://localhost:<port>" + path with TLS.
+  // "http://127.0.0.1:<port>" + path ("http://[::1]:<port>" on IPv6), or
+  // "https://localhost:<port>" + path with TLS.
   std::string Url(const std::string& path) const;
   std::vector<RecordedRequest> Requests() const;  // in arrival order
   size_t RequestCount() const;
