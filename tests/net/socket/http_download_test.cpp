@@ -3,18 +3,22 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <semaphore>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "net/download/failure_reason.h"
+#include "net/download/partial_file.h"
 #include "tests/support/loopback_server.h"
 #include "text/codepage.h"
 
@@ -938,6 +942,244 @@ TEST_F(HttpDownloadTest, LaterBlocksAreWrittenOnceTheThresholdIsReached) {
     EXPECT_EQ(result, DownloadResult::kOk);
     EXPECT_EQ(Contents("5.jpg"), body);
   }
+}
+
+}  // namespace
+}  // namespace yj
+
+namespace yj {
+namespace {
+
+// ---- Large sizes ------------------------------------------------------------------------
+
+TEST_F(HttpDownloadTest, SizesBeyondTwoGibibytesAreCountedWhole) {
+  LoopbackServer server([](const RecordedRequest&) {
+    return PiecesThenClose(
+        {{Header(200, "OK", {"Content-Length: 3000000000"}) + std::string(5000, 'a'), 0ms}});
+  });
+  const DownloadOutcome outcome =
+      HttpDownload(socket, RequestFor(server.Url("/5.jpg"), PathIn("5.jpg"), {}), progress);
+  EXPECT_EQ(outcome.result, DownloadResult::kIncomplete);
+  EXPECT_EQ(total.load(), 3000000000);
+  EXPECT_EQ(received.load(), 5000);
+  EXPECT_EQ(fs::file_size(dir / "5.jpg.tmp"), 5000u);
+
+  Options sizeOnly;
+  sizeOnly.sizeOnly = true;
+  fs::remove(dir / "5.jpg.tmp");
+  const DownloadOutcome size =
+      HttpDownload(socket, RequestFor(server.Url("/5.jpg"), PathIn("5.jpg"), sizeOnly), progress);
+  EXPECT_EQ(size.result, DownloadResult::kOk);
+  EXPECT_EQ(size.bytes, 3000000000);
+}
+
+TEST_F(HttpDownloadTest, ResumeAnswersWhoseNumbersDoNotAddUpDiscardThePartialFile) {
+  const std::vector<std::string> answers = {
+      Header(206, "Partial Content",
+             {"Content-Length: 9223372036854775807", "Content-Range: bytes 1000-1499/1500"}),
+      Header(206, "Partial Content",
+             {"Content-Length: 9223372036854775807",
+              "Content-Range: bytes 1000-9223372036854775806/9223372036854775807"}),
+      Header(206, "Partial Content",
+             {"Content-Length: 100", "Content-Range: bytes 1000-1499/1500"}),
+  };
+  for (const std::string& answer : answers) {
+    SCOPED_TRACE(answer);
+    WriteFile(dir / "5.jpg.tmp", std::string(1000, 'z'));
+    LoopbackServer server([&](const RecordedRequest&) { return Reply::Bytes(answer + "body"); });
+    const DownloadOutcome outcome =
+        HttpDownload(socket, RequestFor(server.Url("/5.jpg"), PathIn("5.jpg"), {}), progress);
+    EXPECT_EQ(outcome.result, DownloadResult::kBadAnswer);
+    EXPECT_EQ(outcome.reason, ReasonResumeMismatch());
+    ExpectCountersUntouched();
+    EXPECT_TRUE(fs::is_empty(dir));
+  }
+}
+
+// ---- Where a partial file came from -------------------------------------------------------
+
+TEST_F(HttpDownloadTest, PartialFileOfAnotherAddressIsStartedAfresh) {
+  const ByteBuffer resource = Pattern(1500, 11);
+  WriteFile(dir / "5.jpg.tmp", std::string(1000, 'z'));
+  ASSERT_TRUE(WriteOrigin(dir / "5.jpg.tmp", {"http://elsewhere/5.jpg", ""}));
+  LoopbackServer server([&](const RecordedRequest&) { return Reply::Http(200, resource); });
+  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kOk);
+  ASSERT_EQ(server.RequestCount(), 1u);
+  EXPECT_FALSE(server.Requests()[0].HasHeader("Range"));
+  EXPECT_TRUE(Contents("5.jpg") == resource);
+}
+
+TEST_F(HttpDownloadTest, PartialFileOfAnOlderVersionIsReplacedByTheNewOne) {
+  const ByteBuffer newer = Pattern(1500, 12);
+  struct Case {
+    const char* recorded;  // validator of the partial file
+    const char* answered;  // validator field of the 206
+    bool restarts;
+  };
+  const Case cases[] = {
+      {"\"v1\"", "ETag: \"v2\"", true},
+      {"\"v1\"", "ETag: \"v1\"", false},
+      {"Mon, 01 Jan 2024 00:00:00 GMT", "Last-Modified: Tue, 02 Jan 2024 00:00:00 GMT", true},
+      {"", "ETag: \"v2\"", false},  // nothing recorded to compare with
+      {"\"v1\"", "X-None: 1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answered);
+    fs::remove(dir / "5.jpg");
+    LoopbackServer server([&](const RecordedRequest& request) {
+      if (request.HasHeader("Range")) {
+        return Reply::Http(206, newer.substr(1000),
+                           {"Content-Range: bytes 1000-1499/1500", c.answered});
+      }
+      return Reply::Http(200, newer, {c.answered});
+    });
+    WriteFile(dir / "5.jpg.tmp", newer.substr(0, 1000));
+    ASSERT_TRUE(WriteOrigin(dir / "5.jpg.tmp", {server.Url("/5.jpg"), c.recorded}));
+    EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kOk);
+    ASSERT_EQ(server.RequestCount(), c.restarts ? 2u : 1u);
+    if (c.restarts) {
+      EXPECT_FALSE(server.Requests()[1].HasHeader("Range")) << "the new version from its start";
+    }
+    EXPECT_TRUE(Contents("5.jpg") == newer);
+    EXPECT_FALSE(Exists("5.jpg.tmp"));
+  }
+}
+
+TEST_F(HttpDownloadTest, NewPartialFileRecordsItsAddressAndValidator) {
+  LoopbackServer server([](const RecordedRequest&) {
+    return PiecesThenClose(
+        {{Header(200, "OK", {"Content-Length: 100", "ETag: \"abc\""}) + "12345", 0ms}});
+  });
+  const Text address = server.Url("/\xCD\xBC.jpg");
+  EXPECT_EQ(Download(address, PathIn("5.jpg")), DownloadResult::kIncomplete);
+  const std::optional<PartialOrigin> origin = ReadOrigin(dir / "5.jpg.tmp");
+  ASSERT_TRUE(origin.has_value());
+  EXPECT_EQ(origin->url, server.Url("/%E5%9B%BE.jpg")) << "the address as sent";
+  EXPECT_EQ(origin->validator, "\"abc\"");
+}
+
+// ---- Local failures ------------------------------------------------------------------------
+
+// Runs `body` on a thread whose effective user is "nobody" when the tests run
+// as root, so that file permissions apply to it. Only that thread changes: the
+// raw system call, unlike the C library's, does not touch the other threads.
+void RunWithoutPrivileges(const std::function<void()>& body) {
+  std::thread worker([&] {
+    if (geteuid() == 0) syscall(SYS_setresuid, -1, 65534, -1);
+    body();
+  });
+  worker.join();
+}
+
+TEST_F(HttpDownloadTest, LocalFailuresEndThePictureAndSayWhy) {
+  LoopbackServer server([](const RecordedRequest&) { return Reply::Http(200, "picture"); });
+
+  // A read-only folder.
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directory(dir / "locked");
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+  DownloadOutcome locked;
+  RunWithoutPrivileges([&] {
+    TcpSocket own;
+    locked =
+        HttpDownload(own, RequestFor(server.Url("/5.jpg"), PathIn("locked/5.jpg"), {}), progress);
+  });
+  EXPECT_EQ(locked.result, DownloadResult::kLocalFailure);
+  EXPECT_EQ(locked.reason, ReasonFromErrno(EACCES));
+  EXPECT_TRUE(fs::is_empty(dir / "locked"));
+
+  // A folder where the picture should go: the complete partial file stays.
+  fs::create_directories(dir / "5.jpg" / "inside");
+  const DownloadOutcome blocked =
+      HttpDownload(socket, RequestFor(server.Url("/5.jpg"), PathIn("5.jpg"), {}), progress);
+  EXPECT_EQ(blocked.result, DownloadResult::kLocalFailure);
+  EXPECT_FALSE(blocked.reason.empty());
+  EXPECT_EQ(Contents("5.jpg.tmp"), "picture");
+  EXPECT_TRUE(fs::is_directory(dir / "5.jpg"));
+}
+
+long DiskFullAfterFiveBytes(int fd, const void* bytes, size_t size) {
+  const off_t at = lseek(fd, 0, SEEK_END);
+  if (at >= 5) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return static_cast<long>(::write(fd, bytes, std::min<size_t>(size, 5 - static_cast<size_t>(at))));
+}
+
+TEST_F(HttpDownloadTest, FullDiskEndsThePictureAtOnceAndKeepsWhatWasWritten) {
+  LoopbackServer server(
+      [](const RecordedRequest&) { return Reply::Http(200, std::string(40000, 'd')); });
+  SetPartialWriteFunctionForTesting(DiskFullAfterFiveBytes);
+  const DownloadOutcome outcome =
+      HttpDownload(socket, RequestFor(server.Url("/5.jpg"), PathIn("5.jpg"), {}), progress);
+  SetPartialWriteFunctionForTesting(nullptr);
+  EXPECT_EQ(outcome.result, DownloadResult::kLocalFailure);
+  EXPECT_EQ(outcome.reason, ReasonFromErrno(ENOSPC));
+  EXPECT_EQ(Contents("5.jpg.tmp"), "ddddd");
+  EXPECT_FALSE(Exists("5.jpg"));
+}
+
+// ---- Only pictures ---------------------------------------------------------------------------
+
+TEST_F(HttpDownloadTest, BodyThatIsNoPictureIsNeverSaved) {
+  const std::string jpeg = "\xFF\xD8\xFF\xE0" + std::string(100, 'j');
+  struct Case {
+    const char* name;
+    std::string held;  // partial file before the call
+    std::string body;  // the whole resource
+    DownloadResult result;
+  };
+  const Case cases[] = {
+      {"fresh page", "", "<html>no such picture</html>", DownloadResult::kNotImage},
+      {"fresh picture", "", jpeg, DownloadResult::kOk},
+      {"empty body", "", "", DownloadResult::kNotImage},
+      {"short resume of a picture", jpeg.substr(0, 2), jpeg, DownloadResult::kOk},
+      {"short resume of a page", "<h", "<html>no such picture</html>", DownloadResult::kNotImage},
+      {"long resume checked before", std::string(20, 'x'), std::string(30, 'x'),
+       DownloadResult::kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    if (!c.held.empty()) WriteFile(dir / "5.jpg.tmp", c.held);
+    const std::string heldSize = std::to_string(c.held.size());
+    LoopbackServer server([&](const RecordedRequest& request) {
+      if (request.HasHeader("Range")) {
+        return Reply::Http(206, c.body.substr(c.held.size()),
+                           {"Content-Type: text/html", "Content-Range: bytes " + heldSize + "-" +
+                                                           std::to_string(c.body.size() - 1) + "/" +
+                                                           std::to_string(c.body.size())});
+      }
+      return Reply::Http(200, c.body, {"Content-Type: text/html"});
+    });
+    Options options;
+    options.checkImage = true;
+    const DownloadOutcome outcome =
+        HttpDownload(socket, RequestFor(server.Url("/5.jpg"), PathIn("5.jpg"), options), progress);
+    EXPECT_EQ(outcome.result, c.result);
+    if (c.result == DownloadResult::kOk) {
+      EXPECT_EQ(Contents("5.jpg"), c.body);
+    } else {
+      EXPECT_EQ(outcome.reason, ReasonNotImage("text/html"));
+      EXPECT_TRUE(fs::is_empty(dir)) << "nothing saved, the partial file removed";
+    }
+  }
+}
+
+TEST_F(HttpDownloadTest, FinishedPictureKeepsItsAddress) {
+  LoopbackServer server([](const RecordedRequest&) { return Reply::Http(200, "picture"); });
+  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kOk);
+  char value[256];
+  const ssize_t size = getxattr((dir / "5.jpg").c_str(), kOriginAttribute, value, sizeof value);
+  if (size < 0 && errno == ENOTSUP) GTEST_SKIP() << "no extended attributes here";
+  ASSERT_GT(size, 0);
+  EXPECT_EQ(std::string(value, static_cast<size_t>(size)), server.Url("/5.jpg"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 }  // namespace
