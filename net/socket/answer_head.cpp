@@ -2,11 +2,17 @@
 
 #include <cstdint>
 
-#include "net/socket/http_header.h"
 #include "text/gbk_text.h"
 
 namespace yj {
 namespace {
+
+// `text` without the spaces and tabs at either end.
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
