@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "net/download/picture_address.h"
+
 namespace yj {
 namespace {
 
@@ -16,8 +18,10 @@ struct UrlDeleter {
 std::string ResolveAddress(std::string_view base, std::string_view reference) {
   std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
   if (!url) return {};
-  const std::string baseText(base);
-  const std::string referenceText(reference);
+  // A browser sends what lies outside ASCII as percent-encoded UTF-8; the page's
+  // bytes are GBK, so they are encoded here, where it is still known.
+  const std::string baseText = EncodeAddressForWire(Text(base));
+  const std::string referenceText = EncodeAddressForWire(Text(reference));
   // Spaces are taken as they stand (a page may hold them); the transfer encodes them.
   constexpr unsigned int kFlags = CURLU_ALLOW_SPACE;
   if (curl_url_set(url.get(), CURLUPART_URL, baseText.c_str(), kFlags) != CURLUE_OK) return {};

@@ -191,10 +191,15 @@ TEST_F(WebRequestTest, ScansTheHeaderBlockForLocationAndCookies) {
   LoopbackServer server([](const RecordedRequest& request) {
     if (request.target == "/scan/plain") return Reply::Http(200, "p");
     if (request.target == "/scan/content") {
-      return Reply::Http(200, "c", {"Content-Location: x", "Location: first", "Location: y"});
+      return Reply::Http(200, "c", {"Location: first", "Location: y", "Content-Location: x"});
     }
+    if (request.target == "/scan/only-content")
+      return Reply::Http(200, "o", {"Content-Location: x"});
     // Path-scoped, so that the cookies stay away from the other tests.
-    return Reply::Http(200, "k", {"Set-Cookie: a=1; path=/scan/cookies", "Set-Cookie: b=2"});
+    return Reply::Http(200, "k",
+                       {"Set-Cookie: a=1; path=/scan/cookies", "Set-Cookie: b=2",
+                        "set-cookie: c=3; path=/scan/cookies", "Set-Cookie: ; path=/scan/cookies",
+                        "X-Set-Cookie: d=4"});
   });
   {
     Text redirect, headers;
@@ -206,12 +211,21 @@ TEST_F(WebRequestTest, ScansTheHeaderBlockForLocationAndCookies) {
   {
     Text redirect;
     WebRequest(server.Url("/scan/content"), 0, {}, nullptr, nullptr, nullptr, &redirect);
-    EXPECT_EQ(redirect, "y");  // a later Location line replaces an earlier one
+    EXPECT_EQ(redirect, "y");  // a later Location field replaces an earlier one
+  }
+  {
+    // Content-Location names the body's own address, no redirect target.
+    Text redirect, headers;
+    WebRequest(server.Url("/scan/only-content"), 0, {}, nullptr, nullptr, nullptr, &redirect, false,
+               nullptr, std::nullopt, &headers);
+    EXPECT_EQ(redirect, headers);
   }
   {
     Text returned = "old";
     WebRequest(server.Url("/scan/cookies/page"), 0, {}, nullptr, &returned);
-    EXPECT_EQ(returned, "a=1; ");  // the second line has no ";" and adds an empty item
+    // Set-Cookie fields in any letter case, with or without attributes; an empty
+    // pair adds nothing, and a field of another name is no Set-Cookie.
+    EXPECT_EQ(returned, "a=1; b=2; c=3");
   }
 }
 

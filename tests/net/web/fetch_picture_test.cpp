@@ -1,0 +1,190 @@
+// The dispatcher: every form of picture address and answer ends in a
+// byte-identical picture, through whichever transfer can take it.
+#include "net/web/fetch_picture.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include "tests/net/web/picture_fixture.h"
+#include "tests/support/forwarding_proxy.h"
+
+namespace yj {
+namespace {
+
+using test::LoopbackFamily;
+using test::LoopbackServer;
+using test::RecordedRequest;
+using test::Reply;
+
+class FetchPictureTest : public PictureFixture {};
+
+std::string Chunked(const std::string& body) {
+  std::string text;
+  for (size_t at = 0; at < body.size(); at += 7000) {
+    const std::string piece = body.substr(at, 7000);
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    text += size + piece + "\r\n";
+  }
+  return text + "0\r\n\r\n";
+}
+
+// Sets an environment variable for one scope, then puts back what was there.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(FetchPictureTest, EveryFormOfAddressAndAnswerSavesTheSamePicture) {
+  const std::string picture = PictureBytes(70000);
+  LoopbackServer secure([&](const RecordedRequest&) { return Reply::Http(200, picture); },
+                        identity_);
+  LoopbackServer plain([&](const RecordedRequest& r) {
+    if (r.target == "/to-https") return Reply::Http(302, "", {"Location: " + secure.Url("/p")});
+    if (r.target == "/r1") return Reply::Http(301, "", {"Location: /r2"});
+    if (r.target == "/r2") return Reply::Http(301, "", {"Location: /r3"});
+    if (r.target == "/r3") return Reply::Http(301, "", {"Location: /file"});
+    if (r.target == "/chunked") {
+      return Reply::Bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                          Chunked(picture));
+    }
+    if (r.target == "/lower") {
+      return Reply::Bytes("HTTP/1.1 200 OK\r\ncontent-length: " + std::to_string(picture.size()) +
+                          "\r\n\r\n" + picture);
+    }
+    if (r.target == "/http10") return Reply::Bytes("HTTP/1.0 200 OK\r\n\r\n" + picture);
+    return Reply::Http(200, picture);
+  });
+  std::optional<LoopbackServer> v6;
+  try {
+    v6.emplace([&](const RecordedRequest&) { return Reply::Http(200, picture); },
+               LoopbackFamily::kIpv6);
+  } catch (const std::exception&) {
+    // No IPv6 on this machine: that form is left out.
+  }
+  std::vector<std::pair<const char*, std::string>> forms = {
+      {"https", secure.Url("/p")},
+      {"302 to https", plain.Url("/to-https")},
+      {"301 three times", plain.Url("/r1")},
+      {"chunked", plain.Url("/chunked")},
+      {"lower-case content-length", plain.Url("/lower")},
+      {"HTTP/1.0", plain.Url("/http10")},
+      {"plain", plain.Url("/file")},
+  };
+  if (v6) forms.emplace_back("[::1]", v6->Url("/p"));
+  int number = 0;
+  for (const auto& [name, url] : forms) {
+    SCOPED_TRACE(name);
+    const std::string file = std::to_string(++number) + ".jpg";
+    const DownloadOutcome outcome = Fetch(RequestFor(url, file));
+    EXPECT_EQ(outcome.result, DownloadResult::kOk) << outcome.reason;
+    EXPECT_TRUE(ReadFile(dir_ / file) == picture);
+    EXPECT_EQ(progress_.bytesReceived.load(), static_cast<int64_t>(picture.size()));
+    EXPECT_FALSE(std::filesystem::exists(PartialPathFor(dir_ / file)));
+  }
+}
+
+TEST_F(FetchPictureTest, APlainServerGetsTheSocketDownloadsRequestBytes) {
+  const std::string picture = PictureBytes(2000);
+  LoopbackServer plain([&](const RecordedRequest&) { return Reply::Http(200, picture); });
+  EXPECT_EQ(Fetch(RequestFor(plain.Url("/a/p.jpg"))).result, DownloadResult::kOk);
+  const auto requests = plain.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].raw,
+            "GET /a/p.jpg HTTP/1.1\r\n"
+            "Accept: */*\r\n"
+            "Accept-Language: zh-cn\r\n"
+            "Host: 127.0.0.1:" +
+                std::to_string(plain.port()) +
+                "\r\n"
+                "Connection: Keep-Alive\r\n"
+                "\r\n");  // the server records up to the blank line
+}
+
+TEST_F(FetchPictureTest, AnErrorStatusFailsAtOnceWithoutASecondTransfer) {
+  LoopbackServer plain([](const RecordedRequest&) { return Reply::Http(404, "gone"); });
+  const DownloadOutcome outcome = Fetch(RequestFor(plain.Url("/p.jpg")));
+  EXPECT_EQ(outcome.result, DownloadResult::kBadAnswer);
+  EXPECT_EQ(plain.RequestCount(), 1u);
+}
+
+TEST_F(FetchPictureTest, AddressesOutsideAsciiGoOutAsPercentEncodedUtf8) {
+  const std::string picture = PictureBytes(3000);
+  LoopbackServer secure([&](const RecordedRequest&) { return Reply::Http(200, picture); },
+                        identity_);
+  // "图" in GBK is B0 BC... here the bytes of "图片" (CD BC C6 AC).
+  const Text address = secure.Url("/") + "\xCD\xBC\xC6\xAC.jpg";
+  EXPECT_EQ(Fetch(RequestFor(address)).result, DownloadResult::kOk);
+  ASSERT_EQ(secure.RequestCount(), 1u);
+  EXPECT_EQ(secure.Requests()[0].target, "/%E5%9B%BE%E7%89%87.jpg");
+  EXPECT_EQ(ReadFile(dir_ / "1.jpg"), picture);
+}
+
+TEST_F(FetchPictureTest, AProxyCarriesPlainAndSecurePictures) {
+  const std::string picture = PictureBytes(40000);
+  LoopbackServer secure([&](const RecordedRequest&) { return Reply::Http(200, picture); },
+                        identity_);
+  LoopbackServer plain([&](const RecordedRequest&) { return Reply::Http(200, picture); });
+  test::ForwardingProxy proxy;
+  NetworkSettings settings = trusting_;
+  settings.proxy = proxy.Url();
+  auto session = MakePictureSession(settings);
+  ScopedEnvironment noExemption("no_proxy", nullptr);
+  ScopedEnvironment noExemptionUpper("NO_PROXY", nullptr);
+  ASSERT_TRUE(ProxyInEffect(settings, plain.Url("/p.jpg")));
+
+  EXPECT_EQ(
+      FetchPicture(*session, socket_, RequestFor(plain.Url("/p.jpg"), "1.jpg"), progress_).result,
+      DownloadResult::kOk);
+  EXPECT_EQ(
+      FetchPicture(*session, socket_, RequestFor(secure.Url("/p.jpg"), "2.jpg"), progress_).result,
+      DownloadResult::kOk);
+  EXPECT_EQ(ReadFile(dir_ / "1.jpg"), picture);
+  EXPECT_EQ(ReadFile(dir_ / "2.jpg"), picture);
+  const auto lines = proxy.RequestLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "GET " + plain.Url("/p.jpg") + " HTTP/1.1");
+  EXPECT_EQ(lines[1], "CONNECT localhost:" + std::to_string(secure.port()) + " HTTP/1.1");
+}
+
+TEST_F(FetchPictureTest, TheEnvironmentsProxyVariablesApply) {
+  const std::string picture = PictureBytes(1000);
+  LoopbackServer plain([&](const RecordedRequest&) { return Reply::Http(200, picture); });
+  test::ForwardingProxy proxy;
+  ScopedEnvironment noExemption("no_proxy", nullptr);
+  ScopedEnvironment noExemptionUpper("NO_PROXY", nullptr);
+  {
+    ScopedEnvironment variable("http_proxy", proxy.Url().c_str());
+    EXPECT_TRUE(ProxyInEffect(trusting_, plain.Url("/p.jpg")));
+    EXPECT_EQ(Fetch(RequestFor(plain.Url("/p.jpg"))).result, DownloadResult::kOk);
+    EXPECT_EQ(proxy.RequestLines().size(), 1u);
+    {
+      ScopedEnvironment exempt("no_proxy", "localhost,127.0.0.1");
+      EXPECT_FALSE(ProxyInEffect(trusting_, plain.Url("/p.jpg")));
+      EXPECT_EQ(Fetch(RequestFor(plain.Url("/p.jpg"), "2.jpg")).result, DownloadResult::kOk);
+      EXPECT_EQ(proxy.RequestLines().size(), 1u);  // went direct
+    }
+  }
+  EXPECT_FALSE(ProxyInEffect(trusting_, plain.Url("/p.jpg")));
+}
+
+}  // namespace
+}  // namespace yj

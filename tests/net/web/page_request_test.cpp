@@ -1,0 +1,143 @@
+// The page request's report (final address, reason, the page as it came) and
+// the network settings it honours: trusted CAs, proxies, refused redirects.
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+#include "net/download/failure_reason.h"
+#include "net/web/http_client.h"
+#include "net/web/web_request.h"
+#include "tests/net/web/picture_fixture.h"
+#include "tests/support/forwarding_proxy.h"
+
+namespace yj {
+namespace {
+
+using test::LoopbackServer;
+using test::RecordedRequest;
+using test::Reply;
+
+class PageRequestTest : public PictureFixture {
+ protected:
+  void SetUp() override {
+    PictureFixture::SetUp();
+    saved_ = GetHttpSettings();
+    HttpSettings quick = saved_;
+    quick.caFile.clear();  // trust comes from the network settings or the environment
+    quick.connectTimeoutSeconds = 2;
+    quick.stallTimeoutSeconds = 2;
+    SetHttpSettings(quick);
+  }
+  void TearDown() override {
+    SetHttpSettings(saved_);
+    PictureFixture::TearDown();
+  }
+
+  WebRequestReport Request(const std::string& url, const NetworkSettings& network,
+                           ByteBuffer* body = nullptr) {
+    WebRequestReport report;
+    ByteBuffer got = WebRequestWithReport(url, network, report);
+    if (body != nullptr) *body = got;
+    return report;
+  }
+
+ private:
+  HttpSettings saved_;
+};
+
+TEST_F(PageRequestTest, ReportsTheFinalAddressAndThePageAsItCame) {
+  const std::string utf8Page = "<meta charset=\"utf-8\">\xE6\x99\xAF\xF0\x9F\x98\x80";
+  LoopbackServer server([&](const RecordedRequest& r) {
+    if (r.target == "/start") return Reply::Http(302, "", {"Location: /dir/final?x=1"});
+    return Reply::Http(200, utf8Page, {"Content-Type: text/html; charset=utf-8"});
+  });
+  ByteBuffer body;
+  const WebRequestReport report = Request(server.Url("/start"), {}, &body);
+  EXPECT_TRUE(report.complete);
+  EXPECT_EQ(report.status, 200);
+  EXPECT_TRUE(report.reason.empty());
+  EXPECT_EQ(report.finalAddress, server.Url("/dir/final?x=1"));
+  EXPECT_TRUE(report.convertedFromUtf8);
+  EXPECT_EQ(report.originalBody, utf8Page);  // the emoji GBK cannot hold is still there
+  EXPECT_EQ(body, "<meta charset=\"utf-8\">\xBE\xB0?");
+}
+
+TEST_F(PageRequestTest, FailuresSayWhy) {
+  LoopbackServer server([](const RecordedRequest& r) {
+    if (r.target == "/big") return Reply::Http(200, std::string(5000, 'x'));
+    return Reply::Http(404, "none");
+  });
+  uint16_t closedPort;
+  {
+    LoopbackServer gone([](const RecordedRequest&) { return Reply::Http(200, ""); });
+    closedPort = gone.port();
+  }
+  EXPECT_EQ(Request(server.Url("/missing"), {}).reason, ReasonHttpStatus(404, "Not Found"));
+  EXPECT_EQ(Request("http://127.0.0.1:" + std::to_string(closedPort) + "/", {}).reason,
+            ReasonFromErrno(ECONNREFUSED));
+  HttpSettings small = GetHttpSettings();
+  small.maxBodyBytes = 1000;
+  SetHttpSettings(small);
+  const WebRequestReport big = Request(server.Url("/big"), {});
+  EXPECT_FALSE(big.complete);
+  EXPECT_EQ(big.reason, ReasonPageTooBig());
+}
+
+TEST_F(PageRequestTest, TrustsOnlyTheCertificatesItIsTold) {
+  LoopbackServer secure([](const RecordedRequest&) { return Reply::Http(200, "secret"); },
+                        identity_);
+  const std::string url = secure.Url("/page");
+  const WebRequestReport refused = Request(url, {});
+  EXPECT_FALSE(refused.complete);
+  EXPECT_EQ(refused.reason, ReasonCertificate());
+
+  EXPECT_TRUE(Request(url, trusting_).complete);  // NetworkSettings.caFile
+
+  const char* old = std::getenv("SSL_CERT_FILE");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  setenv("SSL_CERT_FILE", identity_.certificatePemPath.c_str(), 1);
+  const WebRequestReport byEnvironment = Request(url, {});
+  if (saved) {
+    setenv("SSL_CERT_FILE", saved->c_str(), 1);
+  } else {
+    unsetenv("SSL_CERT_FILE");
+  }
+  EXPECT_TRUE(byEnvironment.complete) << byEnvironment.reason;
+  EXPECT_EQ(secure.RequestCount(), 2u);
+}
+
+TEST_F(PageRequestTest, ARedirectFromHttpsToPlainHttpIsRefused) {
+  LoopbackServer plain([](const RecordedRequest&) { return Reply::Http(200, "plain"); });
+  LoopbackServer secure(
+      [&](const RecordedRequest&) {
+        return Reply::Http(302, "", {"Location: " + plain.Url("/page")});
+      },
+      identity_);
+  ByteBuffer body;
+  const WebRequestReport report = Request(secure.Url("/page"), trusting_, &body);
+  EXPECT_FALSE(report.complete);
+  EXPECT_EQ(report.reason, ReasonInsecureRedirect());
+  EXPECT_TRUE(body.empty());
+  EXPECT_EQ(plain.RequestCount(), 0u);
+}
+
+TEST_F(PageRequestTest, TheProgramsProxyCarriesThePage) {
+  LoopbackServer plain([](const RecordedRequest&) { return Reply::Http(200, "plain page"); });
+  LoopbackServer secure([](const RecordedRequest&) { return Reply::Http(200, "secure page"); },
+                        identity_);
+  test::ForwardingProxy proxy;
+  NetworkSettings settings = trusting_;
+  settings.proxy = proxy.Url();
+  ByteBuffer body;
+  EXPECT_TRUE(Request(plain.Url("/a"), settings, &body).complete);
+  EXPECT_EQ(body, "plain page");
+  EXPECT_TRUE(Request(secure.Url("/b"), settings, &body).complete);
+  EXPECT_EQ(body, "secure page");
+  const auto lines = proxy.RequestLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "GET " + plain.Url("/a") + " HTTP/1.1");
+  EXPECT_EQ(lines[1], "CONNECT localhost:" + std::to_string(secure.port()) + " HTTP/1.1");
+}
+
+}  // namespace
+}  // namespace yj
