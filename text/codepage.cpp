@@ -2,7 +2,6 @@
 
 #include <iconv.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -257,15 +256,15 @@ std::u16string GbkToUtf16Units(std::string_view gbk) {
   std::string converted;  // UTF-16 bytes, low byte first, of one run of other characters
   size_t index = 0;
   while (index < gbk.size()) {
-    // ASCII stands for itself; only runs of double-byte characters (and stray
-    // high bytes) go through the converter. A run always ends on a character
-    // boundary, since the byte after every high byte belongs to the run.
+    // ASCII stands for itself; only runs of other characters (double-byte ones,
+    // the euro sign 0x80 and stray high bytes) go through the converter. A run
+    // is walked by whole characters, so it ends on a character boundary.
     while (index < gbk.size() && static_cast<unsigned char>(gbk[index]) < 0x80) {
       out.push_back(static_cast<char16_t>(gbk[index++]));
     }
     const size_t begin = index;
     while (index < gbk.size() && static_cast<unsigned char>(gbk[index]) >= 0x80) {
-      index = std::min(gbk.size(), index + 2);
+      index += CharLengthAt(gbk, index);
     }
     if (index == begin) continue;
     if (!handle.valid()) {
@@ -276,14 +275,10 @@ std::u16string GbkToUtf16Units(std::string_view gbk) {
     Convert(handle.get(), gbk.data() + begin, index - begin, converted,
             [](const char* in, size_t left, std::string& output) -> size_t {
               output.append("\xFD\xFF", 2);  // U+FFFD
-              // A bad lead byte with a byte after it is taken as one broken
-              // character unless that byte is ASCII, which stands for itself.
-              const auto lead = static_cast<unsigned char>(in[0]);
-              if (lead >= 0x81 && lead <= 0xFE && left >= 2 &&
-                  static_cast<unsigned char>(in[1]) >= 0x80) {
-                return 2;
-              }
-              return 1;
+              // One substitute per character as the text operations step over
+              // it: a lead and trail byte pair that the code page leaves
+              // unassigned is one broken character, any other byte one of its own.
+              return CharLengthAt(std::string_view(in, left), 0);
             });
     const size_t units = converted.size() / 2;
     const size_t at = out.size();

@@ -11,26 +11,25 @@ unsigned char Fold(unsigned char byte) {
   return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + 32) : byte;
 }
 
-// Length in bytes of the character that begins at `index`; a lead byte at the
-// very end of the text counts as a one-byte character so nothing reads past it.
-size_t CharLength(std::string_view text, size_t index) {
-  return (IsLeadByte(static_cast<unsigned char>(text[index])) && index + 1 < text.size()) ? 2 : 1;
-}
-
-// Whether `part` stands at `index` of `subject`. The part is walked character by
-// character so that only single-byte letters are folded: the trail byte of a
-// double-byte character may equal an ASCII letter and must compare exactly.
+// Whether `part` stands at `index` of `subject`, a character boundary, and ends
+// on one. The subject is walked character by character so that only
+// single-byte letters are folded: the trail byte of a double-byte character may
+// equal an ASCII letter and must compare exactly. A part that would end inside a
+// double-byte character of the subject does not stand there.
 bool MatchesAt(std::string_view subject, size_t index, std::string_view part, bool ignoreCase) {
   if (subject.size() - index < part.size()) return false;
   for (size_t j = 0; j < part.size();) {
-    const auto a = static_cast<unsigned char>(subject[index + j]);
-    const auto b = static_cast<unsigned char>(part[j]);
-    if (IsLeadByte(b)) {
-      if (a != b) return false;
-      if (j + 1 < part.size() && subject[index + j + 1] != part[j + 1]) return false;
+    const size_t length = CharLengthAt(subject, index + j);
+    if (length == 2) {
+      if (j + 2 > part.size() || subject[index + j] != part[j] ||
+          subject[index + j + 1] != part[j + 1]) {
+        return false;
+      }
       j += 2;
       continue;
     }
+    const auto a = static_cast<unsigned char>(subject[index + j]);
+    const auto b = static_cast<unsigned char>(part[j]);
     if (ignoreCase ? Fold(a) != Fold(b) : a != b) return false;
     ++j;
   }
@@ -40,14 +39,14 @@ bool MatchesAt(std::string_view subject, size_t index, std::string_view part, bo
 // 0-based index of the first character boundary at or after the 0-based `from`.
 size_t BoundaryAtOrAfter(std::string_view text, size_t from) {
   size_t index = 0;
-  while (index < from && index < text.size()) index += CharLength(text, index);
+  while (index < from && index < text.size()) index += CharLengthAt(text, index);
   return index;
 }
 
 // 0-based index of the first occurrence at a boundary at or after boundary `from`.
 size_t FindFromBoundary(std::string_view subject, std::string_view part, size_t from,
                         bool ignoreCase) {
-  for (size_t index = from; index < subject.size(); index += CharLength(subject, index)) {
+  for (size_t index = from; index < subject.size(); index += CharLengthAt(subject, index)) {
     if (MatchesAt(subject, index, part, ignoreCase)) return index;
   }
   return std::string_view::npos;
@@ -136,7 +135,7 @@ Text TrimSpaces(std::string_view text) {
   // trail byte A1 is never taken for half of an ideographic space.
   size_t end = begin;
   for (size_t index = begin; index < text.size();) {
-    const size_t length = CharLength(text, index);
+    const size_t length = CharLengthAt(text, index);
     const bool space = IsSpaceAt(text, index) || IsIdeographicSpaceAt(text, index);
     index += space ? (IsSpaceAt(text, index) ? 1 : 2) : length;
     if (!space) end = index;
@@ -153,7 +152,7 @@ Text RemoveSpaces(std::string_view text) {
     } else if (IsIdeographicSpaceAt(text, index)) {
       index += 2;
     } else {
-      const size_t length = CharLength(text, index);
+      const size_t length = CharLengthAt(text, index);
       result.append(text.substr(index, length));
       index += length;
     }
@@ -164,7 +163,7 @@ Text RemoveSpaces(std::string_view text) {
 Text LowerAscii(std::string_view text) {
   Text result(text);
   for (size_t index = 0; index < result.size();) {
-    const size_t length = CharLength(result, index);
+    const size_t length = CharLengthAt(result, index);
     if (length == 1)
       result[index] = static_cast<char>(Fold(static_cast<unsigned char>(result[index])));
     index += length;
@@ -182,7 +181,7 @@ int64_t TextToInteger(std::string_view text) {
   auto next = [&](size_t& index) -> int {
     if (index >= text.size()) return -1;
     const auto byte = static_cast<unsigned char>(text[index]);
-    if (IsLeadByte(byte) && index + 1 < text.size()) {
+    if (CharLengthAt(text, index) == 2) {
       const auto trail = static_cast<unsigned char>(text[index + 1]);
       index += 2;
       if (byte == 0xA3 && trail >= 0xB0 && trail <= 0xB9) return '0' + (trail - 0xB0);

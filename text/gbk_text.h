@@ -1,7 +1,10 @@
 // Operations on GBK byte strings, the program's own text form.
 //
-// A Text is a string of GBK bytes: a Chinese character takes two bytes, a lead
-// byte of 0x80 or above and the byte after it. Positions count bytes from 1 and
+// A Text is a string of GBK bytes (code page 936): a Chinese character takes two
+// bytes, a lead byte 0x81 to 0xFE and a trail byte after it. Every other byte is
+// a character of its own: ASCII, the euro sign 0x80, 0xFF, and a lead byte that
+// is not followed by a trail byte (so a broken page never lets a stray high
+// byte swallow the "<" or "/" after it). Positions count bytes from 1 and
 // a failed search yields -1. Searches step over double-byte characters as one
 // unit, so a match is only tried where a character begins, and letter case is
 // folded for the ASCII letters only.
@@ -19,7 +22,20 @@ using Text = std::string;        // GBK bytes; an empty text and a missing one a
 using ByteBuffer = std::string;  // counted bytes that may hold zeros
 
 inline constexpr bool IsLeadByte(unsigned char byte) {
-  return byte >= 0x80;
+  return byte >= 0x81 && byte <= 0xFE;
+}
+
+inline constexpr bool IsTrailByte(unsigned char byte) {
+  return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
+}
+
+// Length in bytes (1 or 2) of the character that begins at 0-based `index`,
+// which must lie inside `text`. Every walk over a text steps with this.
+inline size_t CharLengthAt(std::string_view text, size_t index) {
+  return IsLeadByte(static_cast<unsigned char>(text[index])) && index + 1 < text.size() &&
+                 IsTrailByte(static_cast<unsigned char>(text[index + 1]))
+             ? 2
+             : 1;
 }
 
 // The bytes of `bytes` up to its first zero byte (all of them when there is none).

@@ -94,8 +94,13 @@ TEST(CodepageTest, GbkToUtf16Units) {
        {0xFFFD, u'a'}},
       {"LeadByteAtEnd", "a\x81", {u'a', 0xFFFD}},
       {"LeadByteBeforeAscii", "\x81 b", {0xFFFD, u' ', u'b'}},
+      // 81 cannot be followed by FF in a character: two broken characters.
       {"LeadByteBeforeInvalidTrail",
        "\x81\xFF"
+       "a",
+       {0xFFFD, 0xFFFD, u'a'}},
+      {"UnassignedPairIsOneCharacter",
+       "\xAA\xA1"
        "a",
        {0xFFFD, u'a'}},
   };

@@ -363,7 +363,11 @@ struct HostileCase {
   const char* pattern;
   Text page;
   int matches;
-  bool limitHit;  // whether the search ends on an engine limit rather than running out of page
+  // Whether the search ends on an engine limit rather than running out of page,
+  // on the JIT code and on the interpreter (which has a budget of its own, and
+  // lacks some of the JIT's shortcuts).
+  bool limitHitJit;
+  bool limitHitInterpreter;
 };
 
 std::string Repeat(std::string_view part, size_t bytes) {
@@ -397,25 +401,25 @@ TEST_P(RegexHostileTest, EndsWithinLimits) {
   const std::string five = std::string(kGoodPhoto) + kGoodPhoto + kGoodPhoto;
   const HostileCase cases[] = {
       {"OpeningsOnOwnLines", kPicturePattern,
-       Repeat(std::string(kOpening) + "\r\n", 5'000'000) + kBrokenClosing, 0, false},
+       Repeat(std::string(kOpening) + "\r\n", 5'000'000) + kBrokenClosing, 0, false, true},
       {"OpeningsOnOneLongLine", kPicturePattern, Repeat(kOpening, 5'000'000) + kBrokenClosing, 0,
-       false},
+       true, true},
       {"OpeningsAfterGoodPhotos", kPicturePattern,
-       five + Repeat(kOpening, 5'000'000) + kBrokenClosing, 3, false},
-      {"OpeningsInTheTail", kPicturePattern, TailOfOpenings(), 0, false},
+       five + Repeat(kOpening, 5'000'000) + kBrokenClosing, 3, true, true},
+      {"OpeningsInTheTail", kPicturePattern, TailOfOpenings(), 0, false, true},
       {"TitleOpeningsOnOneLongLine", kTitlePattern, Repeat("<title>abc", 5'000'000) + "\r", 0,
-       false},
-      {"NestedRepeatOverLongRun", "(?:a|ab)*c", std::string(1'000'000, 'a'), 0, false},
-      {"NestedGroupsOverLongRun", "^(a+)+$", std::string(100'000, 'a') + "b", 0, false},
+       false, true},
+      {"NestedRepeatOverLongRun", "(?:a|ab)*c", std::string(1'000'000, 'a'), 0, true, false},
+      {"NestedGroupsOverLongRun", "^(a+)+$", std::string(100'000, 'a') + "b", 0, true, true},
       {"PatternSwitchingJitOff", "(*NO_JIT)<title>(.+)</title>\r",
-       Repeat("<title>abc", 5'000'000) + "\r", 0, false},
+       Repeat("<title>abc", 5'000'000) + "\r", 0, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RegexObject regex;
     ASSERT_TRUE(regex.Search(c.pattern, c.page));
     EXPECT_EQ(regex.MatchCount(), c.matches);
-    EXPECT_EQ(regex.LimitHit(), c.limitHit);
+    EXPECT_EQ(regex.LimitHit(), GetParam() ? c.limitHitJit : c.limitHitInterpreter);
     ASSERT_TRUE(regex.Search("b+", "abbc"));
     EXPECT_EQ(regex.MatchText(1), "bb");
     EXPECT_FALSE(regex.LimitHit());
@@ -423,6 +427,29 @@ TEST_P(RegexHostileTest, EndsWithinLimits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RegexHostileTest, ::testing::Bool(), EngineName);
+
+// A search that an engine limit cuts short says so, and keeps what it found;
+// a complete search, a rejected pattern and a fresh object do not.
+TEST_P(RegexEngineTest, LimitHitTellsAShortenedSearch) {
+  RegexObject regex;
+  EXPECT_FALSE(regex.LimitHit());
+  // Nested repeats over a run of letters that fails at its end: an
+  // exponential number of ways to split the run before the engine gives up.
+  const char pattern[] = "(x)|(a+)+$";
+  ASSERT_TRUE(regex.Search(pattern, "x-aaaa"));
+  EXPECT_EQ(regex.MatchCount(), 2);
+  EXPECT_FALSE(regex.LimitHit());
+  ASSERT_TRUE(regex.Search(pattern, "x-" + std::string(40, 'a') + "b"));
+  EXPECT_EQ(regex.MatchCount(), 1);
+  EXPECT_EQ(regex.SubMatchText(1, 1), "x");
+  EXPECT_TRUE(regex.LimitHit());
+  const RegexObject copy = regex.Copy();
+  EXPECT_TRUE(copy.LimitHit());
+  EXPECT_FALSE(regex.Search("(", "abc"));
+  EXPECT_FALSE(regex.LimitHit());
+  ASSERT_TRUE(regex.Search("a", "bbb"));
+  EXPECT_FALSE(regex.LimitHit());
+}
 INSTANTIATE_TEST_SUITE_P(Engines, RegexEngineTest, ::testing::Bool(), EngineName);
 
 }  // namespace
