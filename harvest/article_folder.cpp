@@ -8,12 +8,10 @@
 namespace yj {
 namespace {
 
-bool IsForbiddenInFileName(unsigned char byte) {
-  return (byte >= 1 && byte <= 31) || (byte != 0 && std::strchr("|\\/:*?\"<>", byte) != nullptr);
-}
+const Text kUntitled = Utf8ToGbkText("无标题");
 
-size_t CharLength(const Text& text, size_t index) {
-  return (IsLeadByte(static_cast<unsigned char>(text[index])) && index + 1 < text.size()) ? 2 : 1;
+bool IsForbiddenInFileName(unsigned char byte) {
+  return byte <= 31 || (byte != 0 && std::strchr("|\\/:*?\"<>", byte) != nullptr);
 }
 
 // Cuts whole characters off the end until the name fits in UTF-8. A character
@@ -23,7 +21,7 @@ Text FitFileSystemLimit(Text name) {
   std::vector<size_t> ends;
   size_t index = 0;
   while (index < name.size()) {
-    const size_t next = index + CharLength(name, index);
+    const size_t next = index + CharLengthAt(name, index);
     if (next > kMaxFolderNameUtf8Bytes) break;
     ends.push_back(next);
     index = next;
@@ -42,17 +40,17 @@ Text ArticleFolderName(std::string_view title) {
   Text name;
   name.reserve(title.size());
   for (size_t index = 0; index < title.size();) {
+    const size_t length = CharLengthAt(title, index);
     const auto byte = static_cast<unsigned char>(title[index]);
-    if (IsLeadByte(byte) && index + 1 < title.size()) {
-      name.append(title.substr(index, 2));  // the trail byte is never one of the signs
-      index += 2;
-      continue;
+    if (length == 1 && IsForbiddenInFileName(byte)) {
+      name.push_back(' ');
+    } else {
+      name.append(title.substr(index, length));  // a trail byte is never one of the signs
     }
-    name.push_back(IsForbiddenInFileName(byte) ? ' ' : static_cast<char>(byte));
-    ++index;
+    index += length;
   }
   name = TrimSpaces(FitFileSystemLimit(TrimSpaces(name)));
-  if (name.find_first_not_of('.') == Text::npos) return {};
+  if (name.find_first_not_of('.') == Text::npos) return kUntitled;
   return name;
 }
 

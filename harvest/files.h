@@ -1,14 +1,15 @@
-// The few file operations of the harvest, on native paths.
+// The few file-system steps of the harvest, on native paths, each giving the
+// errno of what went wrong (0 when it went well).
 #pragma once
 
 #include <filesystem>
-#include <string_view>
 
 namespace yj {
 
-// Creates one directory level; false when it could not be created (also when it exists).
-bool CreateDirectoryLevel(const std::filesystem::path& path);
-// Creates or replaces the file with exactly `bytes`; false on failure.
-bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+// Creates one directory level; an existing directory is reused (0).
+int CreateDirectoryLevel(const std::filesystem::path& path);
+// Whether files can be created in `directory`: tried with a short-lived probe
+// file, so a read-only file system or a missing permission shows here too.
+int CheckWritableDirectory(const std::filesystem::path& directory);
 
 }  // namespace yj

@@ -1,27 +1,22 @@
 #include "harvest/harvest.h"
 
+#include <optional>
 #include <thread>
 
 #include "harvest/article_folder.h"
+#include "harvest/article_page.h"
 #include "harvest/fetch_page.h"
 #include "harvest/files.h"
+#include "harvest/page_record.h"
+#include "net/download/failure_reason.h"
 #include "queue/download_queue.h"
+#include "queue/folder_lock.h"
+#include "queue/whole_file.h"
 #include "text/codepage.h"
-#include "text/regex_object.h"
 #include "text/text_helpers.h"
 
 namespace yj {
 namespace {
-
-// Where the values stand on an article page. The "\r" bytes must be on the page.
-constexpr const char* kTitlePattern = "<title>(.+)</title>\r";
-constexpr const char* kPicturePattern =
-    "style=\"display:none\" photo='(.+?jpg)'.+?[\\s\\S]*?class=\"articleContent-text text "
-    "text-font\" style=.+?>(.+)</div>";
-constexpr const char* kAuthorStart = "\"juxauthor\">";
-constexpr const char* kAuthorEnd = "</span>";
-const Text kMusicStart = Utf8ToGbkText("title=\"背景音乐\" target=\"_blank\">");
-constexpr const char* kMusicEnd = "</a></div>\r";
 
 const Text kStatusFetching = Utf8ToGbkText("获取信息...");
 const Text kStatusReady = Utf8ToGbkText("就绪！");
@@ -33,66 +28,107 @@ const Text kSummaryAuthor = Utf8ToGbkText(" 拍摄作者：");
 const Text kSummaryMusic = Utf8ToGbkText(" 背景音乐:");
 const Text kSummaryNumber = Utf8ToGbkText("图片编号：");
 const Text kSummaryCaption = Utf8ToGbkText("  图片描述：");
+const Text kNoTitle = Utf8ToGbkText("页面中没有文章标题");
+const Text kNoPictures = Utf8ToGbkText("页面中没有图片");
+const Text kWaitingForOtherRun = Utf8ToGbkText("正在等待另一个运行保存同一篇文章…");
 constexpr const char* kMessageCaption = "no";
 
-void ReportInvalidPage(WindowPort& window) {
-  window.SetStatusText(kStatusReady);
-  window.ShowMessage(kInvalidAddress, kMessageCaption, kMessageExclamation);
+// "<what> <path>：<why>", for the failures of the local file system.
+Text LocalFailure(const char* whatUtf8, const std::filesystem::path& path, int error) {
+  return Utf8ToGbkText(std::string(whatUtf8) + " " + path.string() + "：") + ReasonFromErrno(error);
 }
 
-// Runs the harvest; true when it handed a picture list to the download queue.
-bool Harvest(const std::shared_ptr<ProgramState>& state,
-             const std::shared_ptr<WindowPort>& window) {
-  ProgramState& s = *state;
-  RegexObject regex;
-  window->SetStatusText(kStatusFetching);
-  const Text page = FetchPageText(window->AddressText());
+Text CutListNotice(size_t count) {
+  return Utf8ToGbkText("页面过大，图片列表可能不完整：只读出了前" + std::to_string(count) +
+                       "个图片");
+}
 
-  regex.Search(kTitlePattern, page);
-  const Text title = regex.SubMatchText(1, 1);
-  if (title.empty()) {
-    ReportInvalidPage(*window);
-    return false;
+// The design's failure: "就绪！" and the message box; the reason follows.
+Text ReportInvalidPage(WindowPort& window, const Text& reason) {
+  window.SetStatusText(kStatusReady);
+  window.ShowMessage(kInvalidAddress, kMessageCaption, kMessageExclamation);
+  return reason;
+}
+
+// Nothing can be saved on this disk: no message box (the page is fine), only
+// the reason.
+Text ReportLocalFailure(WindowPort& window, const Text& reason) {
+  window.SetStatusText(kStatusReady);
+  return reason;
+}
+
+// Runs the harvest up to the hand-over to the download queue; on failure, why.
+std::optional<Text> Harvest(const std::shared_ptr<ProgramState>& state,
+                            const std::shared_ptr<WindowPort>& window) {
+  ProgramState& s = *state;
+  // Local failures are local: an output directory that cannot take files is
+  // reported before the network is asked for anything.
+  if (const int error = CheckWritableDirectory(s.baseDirectory)) {
+    return LocalFailure("无法写入输出目录", s.baseDirectory, error);
+  }
+
+  window->SetStatusText(kStatusFetching);
+  const Text address = window->AddressText();
+  const FetchedPage fetched = FetchPage(address, s.network);
+  const ArticlePage page = ReadArticlePage(fetched.text);
+  if (page.title.empty()) {
+    return ReportInvalidPage(*window, fetched.ok ? kNoTitle : fetched.reason);
   }
 
   window->ClearRows();
   s.pictureUrls.clear();
   s.picturePaths.clear();
-  const Text author = TextBetween(page, kAuthorStart, kAuthorEnd);
-  Text music = TextBetween(page, kMusicStart, kMusicEnd);
-  s.articleFolder = ArticleFolderName(title);
+  s.article = MakeArticleRecord(
+      GbkToUtf8(address), fetched.finalAddress, page,
+      ReadArticlePageUtf8(fetched.utf8.empty() ? GbkToUtf8(fetched.text) : fetched.utf8));
+  s.articleFolder = ArticleFolderName(page.title);
   const std::filesystem::path folderPath = s.baseDirectory / GbkToUtf8(s.articleFolder);
-  CreateDirectoryLevel(folderPath);  // an existing folder is simply reused
-  if (music.empty()) music = kNoMusic;
+  const int folderError = CreateDirectoryLevel(folderPath);  // an existing folder is reused
+  s.article.folderName = GbkToUtf8(s.articleFolder);
+  s.article.folder = folderPath;
+  const Text music = page.music.empty() ? kNoMusic : Text(page.music);
   window->SetLabel(InfoLabel::kMusic, music);
-  window->SetLabel(InfoLabel::kTitle, title);
-  window->SetLabel(InfoLabel::kAuthor, author);
+  window->SetLabel(InfoLabel::kTitle, page.title);
+  window->SetLabel(InfoLabel::kAuthor, page.author);
 
-  regex.Search(kPicturePattern, page);
-  s.pictureCount = regex.MatchCount();
+  s.pictureCount = static_cast<int32_t>(page.pictures.size());
   if (s.pictureCount == 0) {
-    ReportInvalidPage(*window);
-    return false;
+    return ReportInvalidPage(*window, kNoPictures);
+  }
+  if (folderError != 0) {
+    return ReportLocalFailure(*window, LocalFailure("无法创建文件夹", folderPath, folderError));
+  }
+  if (page.pictureListCut) window->Notice(CutListNotice(page.pictures.size()));
+  // One run per article folder: a second one waits here until the first is done.
+  FolderLock lock;
+  if (const int error = lock.Acquire(folderPath, [&] { window->Notice(kWaitingForOtherRun); })) {
+    return ReportLocalFailure(*window, LocalFailure("无法锁定文件夹", folderPath, error));
   }
   window->SetStartEnabled(false);
 
-  Text summary = kSummaryTitle + title + kSummaryAuthor + author + kSummaryMusic + music + "\r\n";
+  Text summary =
+      kSummaryTitle + page.title + kSummaryAuthor + page.author + kSummaryMusic + music + "\r\n";
   const int32_t count = s.pictureCount;
   for (int32_t i = 1; i <= count; ++i) {
     const Text number = IntegerToText(i);
-    const Text address = regex.SubMatchText(i, 1);
-    const Text caption = ReplaceMany(regex.SubMatchText(i, 2), std::nullopt, 0, false, "<br>", " ");
+    const PagePicture& picture = page.pictures[static_cast<size_t>(i - 1)];
     const int row = window->AppendRow(number);
-    window->SetCell(row, 1, caption);
-    s.pictureUrls.push_back(address);
+    window->SetCell(row, 1, picture.caption);
+    s.pictureUrls.push_back(AbsolutePictureAddress(fetched.finalAddress, picture.address));
     s.picturePaths.push_back(folderPath / (number + ".jpg"));
+    s.article.pictures[static_cast<size_t>(i - 1)].file = s.picturePaths.back();
     window->ProcessPendingMessages();
-    summary += kSummaryNumber + number + kSummaryCaption + caption + "\r\n";
+    summary += kSummaryNumber + number + kSummaryCaption + picture.caption + "\r\n";
   }
-  WriteWholeFile(folderPath / GbkToUtf8(s.articleFolder + ".txt"), summary);
+  const std::filesystem::path summaryPath = folderPath / GbkToUtf8(s.articleFolder + ".txt");
+  if (const int error = WriteWholeFile(summaryPath, summary)) {
+    // A folder that cannot take the summary cannot take the pictures either.
+    window->SetStartEnabled(true);
+    return ReportLocalFailure(*window, LocalFailure("无法写入", summaryPath, error));
+  }
 
-  StartDownloadRun(state, window);
-  return true;
+  StartDownloadRun(state, window, std::move(lock));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -113,8 +149,13 @@ StartOutcome RequestStart(const std::shared_ptr<ProgramState>& state,
 
 void HarvestArticle(const std::shared_ptr<ProgramState>& state,
                     const std::shared_ptr<WindowPort>& window) {
-  // On success the download queue clears `busy` when the run ends.
-  if (!Harvest(state, window)) state->busy.store(false, std::memory_order_release);
+  // On success the download queue clears `busy` when the run ends. A failed
+  // harvest clears it before the front end hears of the failure, so that it may
+  // start again from there.
+  const std::optional<Text> failure = Harvest(state, window);
+  if (!failure) return;
+  state->busy.store(false, std::memory_order_release);
+  window->PageFailed(failure->empty() ? kInvalidAddress : *failure);
 }
 
 }  // namespace yj

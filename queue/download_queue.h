@@ -10,17 +10,23 @@
 #include <memory>
 #include <vector>
 
+#include "queue/folder_lock.h"
 #include "queue/program_state.h"
 #include "queue/window_port.h"
 
 namespace yj {
 
-// Starts the run over the complete picture list: picture 1, the timer and the
-// status text "获取完成，共N个图片". Called by the harvest.
+// Starts the run over the complete picture list: the timer, the status text
+// "获取完成，共N个图片" and picture 1 (with several jobs the next ones at the
+// first tick, at once). Called by the harvest, which hands over the lock on the
+// article folder: the run holds it until it ends.
 void StartDownloadRun(const std::shared_ptr<ProgramState>& state,
-                      const std::shared_ptr<WindowPort>& window);
+                      const std::shared_ptr<WindowPort>& window, FolderLock folderLock = {});
 
-// The timer's tick, on the UI thread.
+// The timer's tick, on the UI thread: counts the pictures whose worker has
+// returned (or tries them again), starts the next ones in picture order with
+// "正在下载第n个图片", and ends the run after the last: the completion text,
+// the album and metadata files, RunFinished.
 void OnTimerTick(const std::shared_ptr<ProgramState>& state,
                  const std::shared_ptr<WindowPort>& window);
 

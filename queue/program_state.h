@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "net/download/download_types.h"
@@ -61,6 +62,9 @@ struct ProgramState {
   // the harvest before the run, by the tick during it (UI thread).
   ArticleRecord article;
   std::shared_ptr<DownloadRun> run;  // the queue's; null outside a run
+  // Guards `run` for the readers on other threads (ActivePictures); the UI
+  // thread and the harvest take it only to set or clear `run`.
+  mutable std::mutex runMutex;
 
   // Settings: the domain an accepted address must contain, and the directory that
   // receives the article folders.

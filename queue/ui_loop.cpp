@@ -140,3 +140,53 @@ void LoopWindowPort::RequestTick() {
 }
 
 }  // namespace yj
+
+namespace yj {
+
+void LoopWindowPort::PictureStarted(int32_t number, int attempt) {
+  loop_->Invoke([&] { view_->PictureStarted(number, attempt); });
+}
+
+void LoopWindowPort::PictureFinished(const PictureRecord& record) {
+  loop_->Invoke([&] { view_->PictureFinished(record); });
+}
+
+void LoopWindowPort::ProgressChanged() {
+  view_->ProgressChanged();
+  if (progressHook_) progressHook_();
+}
+
+void LoopWindowPort::RunFinished(const ArticleRecord& article) {
+  loop_->Invoke([&] { view_->RunFinished(article); });
+  NoteRunEnded();
+}
+
+void LoopWindowPort::PageFailed(const Text& reason) {
+  loop_->Invoke([&] { view_->PageFailed(reason); });
+  NoteRunEnded();
+}
+
+void LoopWindowPort::Notice(const Text& text) {
+  loop_->Invoke([&] { view_->Notice(text); });
+}
+
+void LoopWindowPort::NoteRunEnded() {
+  {
+    std::lock_guard lock(endMutex_);
+    ++runsEnded_;
+    ended_.notify_all();
+  }
+  if (progressHook_) progressHook_();  // a last redraw of the progress display
+}
+
+bool LoopWindowPort::WaitForRunsEnded(int count, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(endMutex_);
+  return ended_.wait_for(lock, timeout, [&] { return runsEnded_ >= count; });
+}
+
+int LoopWindowPort::RunsEnded() const {
+  std::lock_guard lock(endMutex_);
+  return runsEnded_;
+}
+
+}  // namespace yj

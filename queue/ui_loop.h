@@ -66,10 +66,33 @@ class LoopWindowPort : public WindowPort {
   void ProcessPendingMessages() override {}
   void RequestTick() override;
 
+  void PictureStarted(int32_t number, int attempt) override;
+  void PictureFinished(const PictureRecord& record) override;
+  // Straight to the view on the download thread (it must return at once), then
+  // to the progress hook.
+  void ProgressChanged() override;
+  void RunFinished(const ArticleRecord& article) override;
+  void PageFailed(const Text& reason) override;
+  void Notice(const Text& text) override;
+
+  // Called on the download thread after every ProgressChanged; set once before
+  // any worker thread can call in.
+  void SetProgressHook(std::function<void()> hook) { progressHook_ = std::move(hook); }
+  // Waits until `count` runs have ended (RunFinished or PageFailed has reached
+  // the view) or `timeout` has passed; true when they have.
+  bool WaitForRunsEnded(int count, std::chrono::milliseconds timeout);
+  int RunsEnded() const;
+
  private:
+  void NoteRunEnded();
+
   std::shared_ptr<UiLoop> loop_;
   std::shared_ptr<WindowPort> view_;
   UiLoop::Task tick_;
+  std::function<void()> progressHook_;
+  mutable std::mutex endMutex_;
+  std::condition_variable ended_;
+  int runsEnded_ = 0;
 };
 
 }  // namespace yj

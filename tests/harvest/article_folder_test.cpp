@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "text/codepage.h"
 
 namespace yj {
@@ -20,15 +23,52 @@ TEST(ArticleFolderName, ReplacesForbiddenSignsAndTrims) {
       {"a\\b*c?d\"e<f>g", "a b c d e f g"},
       {"tab\there\x1f", "tab here"},
       {"　全角空格　", "全角空格"},  // ideographic spaces trimmed
-      {" | | ", ""},
-      {"...", ""},
-      {" .. ", ""},
+      {" | | ", "无标题"},           // nothing left: never an empty name
+      {"", "无标题"},
+      {".", "无标题"},
+      {"...", "无标题"},
+      {" .. ", "无标题"},
       {"a.b.", "a.b."},
       {"西湖|晨光", "西湖 晨光"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GbkToUtf8(ArticleFolderName(Utf8ToGbkText(c.titleUtf8))), c.folderUtf8)
         << c.titleUtf8;
+  }
+}
+
+TEST(ArticleFolderName, WalksWholeCharactersAsTheTextCoreStepsThem) {
+  struct ByteCase {
+    std::string title;
+    std::string folder;
+  };
+  const ByteCase cases[] = {
+      {"\x80/x", "\x80 x"},                      // the euro sign is a character of its own
+      {"a\x81/b", "a\x81 b"},                    // a lead byte without a trail byte stands alone
+      {"a\x81", "a\x81"},                        // also at the very end
+      {std::string("a\0b", 3), "a b"},           // NUL is a control character
+      {"\xFF:", "\xFF"},                         // 0xFF is no lead byte
+      {"\x95\x5c\x81\x7c", "\x95\x5c\x81\x7c"},  // trail bytes equal to "\\" and "|"
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ArticleFolderName(c.title), c.folder) << GbkToUtf8(c.title);
+  }
+}
+
+TEST(ArticleFolderName, IsAlwaysOnePlainNameOnDisk) {
+  // Titles of random bytes, rich in the signs, dots, spaces and lead bytes.
+  const char alphabet[] = {'/',    '.',    ' ',    '|',    '\\',   ':',    'a',   '\0',
+                           '\x80', '\x81', '\xA1', '\xFE', '\xFF', '\x7C', '\x2F'};
+  std::mt19937 generator(7);
+  for (int round = 0; round < 20000; ++round) {
+    std::string title(generator() % 12, ' ');
+    for (char& byte : title) byte = alphabet[generator() % sizeof alphabet];
+    const std::string onDisk = GbkToUtf8(ArticleFolderName(title));
+    ASSERT_FALSE(onDisk.empty());
+    ASSERT_NE(onDisk, ".");
+    ASSERT_NE(onDisk, "..");
+    ASSERT_EQ(onDisk.find('/'), std::string::npos);
+    ASSERT_EQ(onDisk.find('\0'), std::string::npos);
   }
 }
 

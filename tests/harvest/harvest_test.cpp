@@ -3,95 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <thread>
-
-#include "queue/loop_front_end.h"
-#include "tests/support/article_page.h"
-#include "tests/support/article_site.h"
-#include "tests/support/recording_view.h"
-#include "text/codepage.h"
+#include "tests/harvest/harvest_fixture.h"
 
 namespace yj {
 namespace {
 
-namespace fs = std::filesystem;
-using test::ArticlePageUtf8;
-using test::ArticlePhoto;
-using test::RecordingView;
+using namespace test;
 
-const char* const kArticlePath = "/yunjingji.com/article/1.html";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> Utf8(const std::vector<Text>& texts) {
-  std::vector<std::string> result;
-  for (const auto& text : texts) result.push_back(GbkToUtf8(text));
-  return result;
-}
-
-class HarvestTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    directory_ = fs::temp_directory_path() /
-                 ("yunjing-harvest-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-    state_ = std::make_shared<ProgramState>();
-    state_->baseDirectory = directory_;
-    state_->receiveTimeoutSeconds = 2;
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
-  // Three pictures of different sizes; the second caption holds <BR> in capitals.
-  void ServeThreePhotoArticle() {
-    for (int i = 1; i <= 3; ++i) {
-      pictures_.push_back(test::JpegBytes(static_cast<size_t>(9000 * i * i), i));
-      site_.Serve("/photos/" + std::to_string(i) + ".jpg", pictures_.back());
-    }
-    site_.Serve(kArticlePath,
-                ArticlePageUtf8("西湖|晨光", "摄影师甲", "春江花月夜",
-                                {{site_.Url("/photos/1.jpg"), "断桥残雪"},
-                                 {site_.Url("/photos/2.jpg"), "a<BR>b"},
-                                 {site_.Url("/photos/3.jpg"), "苏堤<br>春晓"}}),
-                "text/html; charset=utf-8");
-  }
-
-  // Presses Start with `address` in the address box and waits until the harvest
-  // and its download run are over; returns what the window showed.
-  RecordingView Run(const std::string& address, StartOutcome expected = StartOutcome::kStarted) {
-    auto view = std::make_shared<RecordingView>(Utf8ToGbkText(address));
-    LoopFrontEnd front(state_, view);
-    StartOutcome outcome{};
-    front.RunOnUiThread([&] { outcome = RequestStart(state_, front.port()); });
-    EXPECT_EQ(outcome, expected);
-    WaitUntilIdle();
-    RecordingView seen;
-    front.RunOnUiThread([&] { seen = *view; });
-    return seen;
-  }
-
-  void WaitUntilIdle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (state_->busy.load() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_FALSE(state_->busy.load()) << "the run did not end";
-  }
-
-  fs::path ArticleDirectory(const std::string& folderUtf8) const { return directory_ / folderUtf8; }
-
-  fs::path directory_;
-  std::shared_ptr<ProgramState> state_;
-  test::ArticleSite site_;
-  std::vector<std::string> pictures_;
-};
+using HarvestTest = HarvestFixture;
 
 TEST_F(HarvestTest, SavesTheWholeArticleAndShowsEachStepInOrder) {
   ServeThreePhotoArticle();
@@ -127,11 +46,39 @@ TEST_F(HarvestTest, SavesTheWholeArticleAndShowsEachStepInOrder) {
   EXPECT_EQ(ReadFile(folder / "西湖 晨光.txt"), expectedSummary);
 
   // Each picture was asked for exactly once, in order, after the page.
-  std::vector<std::string> targets;
-  for (const auto& request : site_.server().Requests()) targets.push_back(request.target);
-  EXPECT_EQ(targets, (std::vector<std::string>{kArticlePath, "/photos/1.jpg", "/photos/2.jpg",
-                                               "/photos/3.jpg"}));
+  EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{kArticlePath, "/photos/1.jpg",
+                                                          "/photos/2.jpg", "/photos/3.jpg"}));
   EXPECT_EQ(state_->downloadCursor, 0);
+
+  // The front end heard of every picture and of the end, once.
+  EXPECT_EQ(view.started, (std::vector<std::pair<int32_t, int>>{{1, 1}, {2, 1}, {3, 1}}));
+  ASSERT_EQ(view.finished.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(view.finished[i].number, static_cast<int32_t>(i + 1));
+    EXPECT_EQ(view.finished[i].state, PictureState::kSaved);
+    EXPECT_EQ(view.finished[i].bytes, static_cast<int64_t>(pictures_[i].size()));
+    EXPECT_EQ(view.finished[i].attempts, 1);
+  }
+  EXPECT_GT(view.progressCalls->load(), 0);
+  EXPECT_TRUE(view.failures.empty());
+  ASSERT_EQ(view.runsFinished.size(), 1u);
+  const ArticleRecord& article = view.runsFinished[0];
+  EXPECT_EQ(article.pageAddress, site_.Url(kArticlePath));
+  EXPECT_EQ(article.title, "西湖|晨光");
+  EXPECT_EQ(article.author, "摄影师甲");
+  EXPECT_EQ(article.music, "春江花月夜");
+  EXPECT_EQ(article.folderName, "西湖 晨光");
+  EXPECT_EQ(article.folder, folder);
+  EXPECT_FALSE(article.pictureListCut);
+  ASSERT_EQ(article.pictures.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(article.pictures[i].caption, captions[i]);
+    EXPECT_EQ(article.pictures[i].address, site_.Url("/photos/" + std::to_string(i + 1) + ".jpg"));
+    EXPECT_EQ(article.pictures[i].file, folder / (std::to_string(i + 1) + ".jpg"));
+    EXPECT_EQ(article.pictures[i].state, PictureState::kSaved);
+  }
+  EXPECT_TRUE(fs::exists(folder / "index.html"));  // the album is on by default
+  EXPECT_FALSE(fs::exists(folder / "西湖 晨光.json"));
 }
 
 TEST_F(HarvestTest, PagesWithoutTitleOrPhotosAreInvalidAddresses) {
@@ -160,6 +107,12 @@ TEST_F(HarvestTest, PagesWithoutTitleOrPhotosAreInvalidAddresses) {
     EXPECT_TRUE(view.timerPeriods.empty());
     EXPECT_EQ(GbkToUtf8(view.music), c.labelsFilled ? "无" : "");
     EXPECT_EQ(GbkToUtf8(view.title), c.labelsFilled ? "只有标题" : "");
+    // After the box, the front end hears why; the run never started.
+    ASSERT_EQ(view.failures.size(), 1u);
+    EXPECT_EQ(GbkToUtf8(view.failures[0]),
+              c.labelsFilled ? "页面中没有图片" : "页面中没有文章标题");
+    EXPECT_TRUE(view.runsFinished.empty());
+    EXPECT_TRUE(view.started.empty());
   }
   // Only the page with a title made its folder, and it holds no summary file.
   EXPECT_TRUE(fs::is_directory(ArticleDirectory("只有标题")));
@@ -171,6 +124,9 @@ TEST_F(HarvestTest, AFailedRequestIsAnInvalidAddress) {
   const RecordingView view = Run("http://127.0.0.1:1/yunjingji.com/gone.html");
   ASSERT_EQ(view.messages.size(), 1u);
   EXPECT_EQ(GbkToUtf8(view.messages[0].text), "地址无效！");
+  ASSERT_EQ(view.failures.size(), 1u);
+  EXPECT_FALSE(view.failures[0].empty());  // the reason the request failed
+  EXPECT_TRUE(view.runsFinished.empty());
 }
 
 TEST_F(HarvestTest, AddressWithoutTheSiteDomainIsRefusedBeforeAnyRequest) {
@@ -181,6 +137,7 @@ TEST_F(HarvestTest, AddressWithoutTheSiteDomainIsRefusedBeforeAnyRequest) {
     EXPECT_EQ(view.messages[0].caption, "no");
     EXPECT_EQ(view.messages[0].flags, kMessageStop);
     EXPECT_TRUE(view.statusTexts.empty());
+    EXPECT_TRUE(view.failures.empty());  // no Start was accepted: no run to end
   }
   EXPECT_EQ(site_.server().RequestCount(), 0u);
 }
@@ -188,9 +145,9 @@ TEST_F(HarvestTest, AddressWithoutTheSiteDomainIsRefusedBeforeAnyRequest) {
 TEST_F(HarvestTest, StartIsRefusedWhileAHarvestIsActive) {
   ServeThreePhotoArticle();
   // The page answers slowly, so the second Start arrives during the first harvest.
-  test::LoopbackServer slow([&](const test::RecordedRequest&) {
-    test::Reply reply =
-        test::Reply::Http(200, ArticlePageUtf8("慢", "", "", {{site_.Url("/photos/1.jpg"), "c"}}));
+  LoopbackServer slow([&](const RecordedRequest&) {
+    Reply reply =
+        Reply::Http(200, ArticlePageUtf8("慢", "", "", {{site_.Url("/photos/1.jpg"), "c"}}));
     reply.pieces.at(0).delayBefore = std::chrono::milliseconds(400);
     return reply;
   });
@@ -201,7 +158,7 @@ TEST_F(HarvestTest, StartIsRefusedWhileAHarvestIsActive) {
   front.RunOnUiThread([&] { second = RequestStart(state_, front.port()); });
   EXPECT_EQ(first, StartOutcome::kStarted);
   EXPECT_EQ(second, StartOutcome::kBusy);
-  WaitUntilIdle();
+  EXPECT_TRUE(front.WaitForRunsEnded(1, kRunTimeout));
   EXPECT_EQ(slow.RequestCount(), 1u);
   EXPECT_TRUE(ReadFile(ArticleDirectory("慢") / "1.jpg") == pictures_[0]);
 }
@@ -216,6 +173,15 @@ TEST_F(HarvestTest, AMissingPictureIsCountedAsFailedAndTheRunGoesOn) {
   EXPECT_FALSE(fs::exists(folder / "2.jpg"));
   EXPECT_FALSE(fs::exists(folder / "2.jpg.tmp"));
   EXPECT_TRUE(ReadFile(folder / "3.jpg") == pictures_[2]);
+  // A 404 is not worth a second try; its reason reaches the front end and the record.
+  ASSERT_EQ(view.finished.size(), 3u);
+  EXPECT_EQ(view.finished[1].state, PictureState::kFailed);
+  EXPECT_EQ(view.finished[1].result, DownloadResult::kBadAnswer);
+  EXPECT_EQ(view.finished[1].attempts, 1);
+  EXPECT_NE(GbkToUtf8(view.finished[1].reason).find("404"), std::string::npos);
+  ASSERT_EQ(view.runsFinished.size(), 1u);
+  EXPECT_EQ(view.runsFinished[0].pictures[1].state, PictureState::kFailed);
+  EXPECT_EQ(view.runsFinished[0].pictures[1].reason, view.finished[1].reason);
 }
 
 TEST_F(HarvestTest, APictureThatBreaksOffIsTriedAgain) {
@@ -224,10 +190,18 @@ TEST_F(HarvestTest, APictureThatBreaksOffIsTriedAgain) {
   const RecordingView view = Run(site_.Url(kArticlePath));
   EXPECT_EQ(GbkToUtf8(view.statusTexts.back()), "下载完成，共3个图片");
   EXPECT_TRUE(ReadFile(ArticleDirectory("西湖 晨光") / "2.jpg") == pictures_[1]);
+  EXPECT_EQ(view.started,
+            (std::vector<std::pair<int32_t, int>>{{1, 1}, {2, 1}, {2, 2}, {2, 3}, {3, 1}}));
+  EXPECT_EQ(view.finished.at(1).attempts, 3);
+  EXPECT_EQ(view.finished.at(1).state, PictureState::kSaved);
 
   site_.BreakNext("/photos/3.jpg", 3, 1000);  // every attempt breaks: reported as failed
   const RecordingView again = Run(site_.Url(kArticlePath));
   EXPECT_EQ(GbkToUtf8(again.statusTexts.back()), "下载完成，共3个图片，失败1个");
+  EXPECT_EQ(again.finished.at(2).state, PictureState::kFailed);
+  EXPECT_EQ(again.finished.at(2).result, DownloadResult::kIncomplete);
+  EXPECT_EQ(again.finished.at(2).attempts, kDownloadAttempts);
+  EXPECT_FALSE(again.finished.at(2).reason.empty());
 }
 
 TEST_F(HarvestTest, APartialFileLeftInTheFolderIsResumed) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <random>
@@ -47,6 +48,13 @@ class ArticleSite {
     breaks_[path] = {count, bytes};
   }
 
+  // Answers for `path` come in `pieces` writes, each after `delay` (the first
+  // one with the head): a slow server, for pictures that overlap or take time.
+  void Pace(const std::string& path, std::chrono::milliseconds delay, size_t pieces = 1) {
+    std::lock_guard lock(mutex_);
+    paces_[path] = {delay, pieces};
+  }
+
   std::string Url(const std::string& path) const { return server_.Url(path); }
   LoopbackServer& server() { return server_; }
 
@@ -59,6 +67,23 @@ class ArticleSite {
     int count;
     size_t bytes;
   };
+  struct PaceSetting {
+    std::chrono::milliseconds delay;
+    size_t pieces;
+  };
+
+  Reply Paced(const std::string& path, Reply reply) const {
+    const auto pace = paces_.find(path);
+    if (pace == paces_.end() || reply.pieces.size() != 1) return reply;
+    const std::string whole = reply.pieces[0].bytes;
+    const size_t count = std::max<size_t>(1, pace->second.pieces);
+    const size_t step = (whole.size() + count - 1) / count;
+    reply.pieces.clear();
+    for (size_t from = 0; from < whole.size(); from += step) {
+      reply.pieces.push_back({whole.substr(from, step), pace->second.delay});
+    }
+    return reply;
+  }
 
   Reply Answer(const RecordedRequest& request) {
     std::lock_guard lock(mutex_);
@@ -86,14 +111,15 @@ class ArticleSite {
       Reply reply = Reply::Http(206, body.substr(from),
                                 {type, "Content-Range: bytes " + std::to_string(from) + "-" +
                                            std::to_string(body.size() - 1) + "/" + total});
-      return reply;
+      return Paced(request.target, std::move(reply));
     }
-    return Reply::Http(200, body, {type});
+    return Paced(request.target, Reply::Http(200, body, {type}));
   }
 
   std::mutex mutex_;
   std::map<std::string, Resource> resources_;
   std::map<std::string, Break> breaks_;
+  std::map<std::string, PaceSetting> paces_;
   LoopbackServer server_;  // last: it stops before the resources it serves go
 };
 

@@ -1,8 +1,12 @@
 // A window for tests: records what the harvest and the queue show. Called on
-// the loop thread of a LoopFrontEnd only.
+// the loop thread of a LoopFrontEnd only, ProgressChanged excepted (download
+// threads: it only counts).
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "queue/window_port.h"
@@ -42,6 +46,21 @@ class RecordingView : public WindowPort {
   void ProcessPendingMessages() override {}
   void RequestTick() override {}
 
+  void PictureStarted(int32_t number, int attempt) override {
+    started.push_back({number, attempt});
+  }
+  void PictureFinished(const PictureRecord& record) override { finished.push_back(record); }
+  void ProgressChanged() override { progressCalls->fetch_add(1, std::memory_order_relaxed); }
+  void RunFinished(const ArticleRecord& article) override {
+    runsFinished.push_back(article);
+    if (onRunFinished) onRunFinished();
+  }
+  void PageFailed(const Text& reason) override { failures.push_back(reason); }
+  void Notice(const Text& text) override {
+    notices.push_back(text);
+    if (onNotice) onNotice(text);
+  }
+
   Text address;
   std::vector<Text> statusTexts;
   Text title;
@@ -51,7 +70,15 @@ class RecordingView : public WindowPort {
   std::vector<bool> startEnabledChanges;
   std::vector<int> timerPeriods;
   std::vector<Message> messages;
+  std::vector<std::pair<int32_t, int>> started;  // (picture, attempt)
+  std::vector<PictureRecord> finished;
+  std::shared_ptr<std::atomic<int>> progressCalls = std::make_shared<std::atomic<int>>(0);
+  std::vector<ArticleRecord> runsFinished;
+  std::vector<Text> failures;  // PageFailed reasons
+  std::vector<Text> notices;
   std::function<void()> onMessage;  // runs while the "box" is open
+  std::function<void()> onRunFinished;
+  std::function<void(const Text&)> onNotice;
 };
 
 }  // namespace yj::test

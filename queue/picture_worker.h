@@ -1,0 +1,31 @@
+// One try at one picture, on a download thread: with --continue a complete
+// picture already on disk is kept after asking the server for its size only;
+// otherwise the picture is fetched (a partial file resumed) by the transfer its
+// address takes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "net/web/fetch_picture.h"
+#include "text/gbk_text.h"
+
+namespace yj {
+
+struct PictureJob {
+  int32_t number = 0;  // from 1
+  Text address;        // absolute, GBK
+  std::filesystem::path target;
+  bool keepComplete = false;  // --continue
+  int timeoutSeconds = kDefaultTransferTimeoutSeconds;
+};
+
+struct PictureTry {
+  DownloadOutcome outcome;
+  bool kept = false;  // the file was there, complete: nothing was fetched
+};
+
+PictureTry TryPicture(PictureSession& session, TcpSocket& socket, const PictureJob& job,
+                      DownloadProgress& progress);
+
+}  // namespace yj
