@@ -31,7 +31,9 @@ struct AnswerHead {
   // not a number, or too large for 63 bits.
   std::optional<int64_t> ContentLength() const;
   bool IsChunked() const;  // Transfer-Encoding names chunked
-  // "Content-Range: bytes <first>-<last>/<total>": first and total (total -1 for "*").
+  // "Content-Range: bytes <first>-<last>/<total>" (total -1 for "*") or
+  // "bytes */<total>" (first and last -1); "bytes" may be left out. Nothing
+  // when absent or when the numbers do not fit together.
   struct Range {
     int64_t first = -1, last = -1, total = -1;
   };

@@ -1,17 +1,20 @@
 // A resumable HTTP/1.1 GET over a plain TCP connection.
 //
-// In file mode the body goes into the partial file targetPath + ".tmp", which
-// becomes the target only when complete; a partial file left by an earlier
-// attempt is continued with a byte-range request. The counters are written as
-// the body arrives so that another thread can follow the progress.
+// In file mode the body goes into the partial file target + ".tmp", which
+// becomes the target only when complete; a partial file left by an earlier try
+// of the same address is continued with a byte-range request. The counters are
+// written as the body arrives so that another thread can follow the progress.
+//
+// Only an answer whose end is known is taken: HTTP/1.1, a 2xx status and a
+// usable Content-Length. Redirects, HTTP/1.0, chunked bodies and bodies without
+// a length end with kNeedsOtherTransfer before anything is written, for the
+// libcurl transfer to take over.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
+#include <cstddef>
 
 #include "net/download/download_types.h"
 #include "net/socket/tcp_socket.h"
-#include "text/gbk_text.h"
 
 namespace yj {
 
@@ -20,6 +23,11 @@ inline constexpr size_t kMaxHeaderBytes = 64 * 1024;
 // Fetches `request.address` ("http://host[:port]/path") through `socket`, which
 // holds no socket when called and none when the call returns. The counters in
 // `progress` are written as the body arrives, total before received.
+//
+// A try that breaks off, stalls or crawls keeps its partial file (kIncomplete);
+// the partial file is deleted only when it is known wrong (longer than
+// announced, a range answer that does not fit it, another picture's, no
+// picture). Local file failures end at once with kLocalFailure.
 DownloadOutcome HttpDownload(TcpSocket& socket, const PictureRequest& request,
                              DownloadProgress& progress);
 

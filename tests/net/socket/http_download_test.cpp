@@ -313,9 +313,14 @@ TEST_F(HttpDownloadTest, FailuresBeforeTheAnswerLeaveCountersAndFilesAlone) {
   }
   WriteFile(dir / "5.jpg.tmp", "partial");
   const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort) + "/5.jpg";
-  EXPECT_EQ(Download(closed, PathIn("5.jpg")), DownloadResult::kConnectFailed);
-  EXPECT_EQ(Download("http://no-such-host.invalid/5.jpg", PathIn("5.jpg")),
-            DownloadResult::kConnectFailed);
+  const DownloadOutcome refused =
+      HttpDownload(socket, RequestFor(closed, PathIn("5.jpg"), {}), progress);
+  EXPECT_EQ(refused.result, DownloadResult::kConnectFailed);
+  EXPECT_EQ(refused.reason, ReasonFromErrno(ECONNREFUSED));
+  const DownloadOutcome unknown = HttpDownload(
+      socket, RequestFor("http://no-such-host.invalid/5.jpg", PathIn("5.jpg"), {}), progress);
+  EXPECT_EQ(unknown.result, DownloadResult::kConnectFailed);
+  EXPECT_EQ(unknown.reason, ReasonHostNotFound());
 
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
