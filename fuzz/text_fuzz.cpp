@@ -1,0 +1,142 @@
+// The GBK text operations and the code-page conversions on arbitrary bytes:
+// nothing reads out of bounds, results stay within their texts, the operations
+// agree with a plain reference where one is simple, and the conversions round
+// trip where they must.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "text/codepage.h"
+#include "text/gbk_text.h"
+#include "text/text_helpers.h"
+
+namespace {
+
+using yj::Text;
+
+// 0-based offsets where characters begin, and the text's length at the end.
+std::vector<bool> Boundaries(std::string_view text) {
+  std::vector<bool> boundary(text.size() + 1, false);
+  for (size_t i = 0; i < text.size(); i += yj::CharLengthAt(text, i)) boundary[i] = true;
+  boundary[text.size()] = true;
+  return boundary;
+}
+
+// FindText written the plain way: the first boundary at or after `start` where
+// the part stands and ends on a boundary.
+long ReferenceFind(std::string_view subject, std::string_view part, long start) {
+  const size_t from = start <= 1 ? 0 : static_cast<size_t>(start - 1);
+  if (from >= subject.size()) return -1;
+  if (part.empty()) return 1;
+  const std::vector<bool> boundary = Boundaries(subject);
+  for (size_t i = from; i + part.size() <= subject.size(); ++i) {
+    if (boundary[i] && boundary[i + part.size()] && subject.substr(i, part.size()) == part) {
+      return static_cast<long>(i + 1);
+    }
+  }
+  return -1;
+}
+
+size_t CharacterCount(std::string_view text) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); i += yj::CharLengthAt(text, i)) ++count;
+  return count;
+}
+
+void CheckSearches(const Text& subject, const Text& part, const Text& replacement, long start,
+                   std::optional<long> limit, bool ignoreCase) {
+  const long found = yj::FindText(subject, part, start, false);
+  FUZZ_CHECK(found == ReferenceFind(subject, part, start));
+  // Ignoring case is searching the lower-cased texts exactly.
+  FUZZ_CHECK(yj::FindText(subject, part, start, true) ==
+             yj::FindText(yj::LowerAscii(subject), yj::LowerAscii(part), start, false));
+
+  const Text replaced = yj::ReplaceText(subject, part, replacement, start, limit, ignoreCase);
+  const size_t untouched =
+      start <= 1 ? 0 : std::min(subject.size(), static_cast<size_t>(start - 1));
+  FUZZ_CHECK(replaced.compare(0, untouched, subject, 0, untouched) == 0);
+  FUZZ_CHECK(yj::ReplaceText(subject, part, part, start, limit, false) == subject);
+  if (limit == 0) FUZZ_CHECK(replaced == subject);
+  if (!part.empty() && !limit && found == -1) FUZZ_CHECK(replaced == subject || ignoreCase);
+
+  const std::vector<Text> items = yj::SplitText(subject, part);
+  if (subject.empty()) FUZZ_CHECK(items.empty());
+  Text joined;
+  for (size_t i = 0; i < items.size(); ++i) joined += (i == 0 ? "" : part) + items[i];
+  FUZZ_CHECK(joined == subject || joined + part == subject);
+
+  const Text between = yj::TextBetween(subject, part, replacement, start, !ignoreCase);
+  FUZZ_CHECK(between.size() <= subject.size());
+  if (!between.empty()) FUZZ_CHECK(subject.find(between) != Text::npos);
+  const Text many = yj::ReplaceMany(subject, limit, start, !ignoreCase, part, replacement,
+                                    replacement, part, "<br>", " ");
+  if (limit == 0) FUZZ_CHECK(many == subject);
+}
+
+void CheckSpacesAndCase(const Text& text) {
+  const Text trimmed = yj::TrimSpaces(text);
+  FUZZ_CHECK(text.find(trimmed) != Text::npos);
+  FUZZ_CHECK(yj::TrimSpaces(trimmed) == trimmed);
+  FUZZ_CHECK(trimmed.empty() || (trimmed.front() != ' ' && trimmed.back() != ' '));
+  const Text removed = yj::RemoveSpaces(text);
+  // A space byte is never half of a character. (Removing spaces again may find
+  // more: two lone A1 bytes that a space kept apart become an ideographic space.)
+  FUZZ_CHECK(removed.find(' ') == Text::npos);
+  const Text lower = yj::LowerAscii(text);
+  FUZZ_CHECK(lower.size() == text.size());
+  FUZZ_CHECK(yj::EqualsIgnoringCase(text, lower));
+  FUZZ_CHECK(Boundaries(lower) == Boundaries(text));
+  (void)yj::TextToInteger(text);
+  FUZZ_CHECK(yj::TextFromBytes(text).find('\0') == Text::npos);
+}
+
+void CheckConversions(const std::string& bytes) {
+  // As GBK: one UTF-16 unit per character as the text operations step (the
+  // code page lies within the basic plane), and once through the code page a
+  // text comes back unchanged.
+  const std::u16string units = yj::GbkToUtf16Units(bytes);
+  FUZZ_CHECK(units.size() == CharacterCount(bytes));
+  const Text gbk = yj::Utf16UnitsToGbk(units);
+  FUZZ_CHECK(yj::Utf16UnitsToGbk(yj::GbkToUtf16Units(gbk)) == gbk);
+  FUZZ_CHECK(yj::Utf8ToGbkText(yj::GbkToUtf8(gbk)) == gbk);
+
+  // As UTF-8: what comes out is well formed and converts back to the same units.
+  const std::u16string fromUtf8 = yj::Utf8ToUtf16Units(bytes);
+  FUZZ_CHECK(fromUtf8.size() <= bytes.size());
+  const std::string utf8 = yj::Utf16UnitsToUtf8(fromUtf8);
+  FUZZ_CHECK(yj::Utf8ToUtf16Units(utf8) == fromUtf8);
+  FUZZ_CHECK(yj::Utf16UnitsToUtf8(yj::Utf8ToUtf16Units(utf8)) == utf8);
+  const Text viaGbk = yj::Utf8ToGbkText(bytes);
+  FUZZ_CHECK(yj::Utf8ToGbkText(yj::GbkToUtf8(viaGbk)) == viaGbk);
+
+  // As UTF-16 units (pairs of bytes, low first): lone surrogates included.
+  std::u16string raw(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < raw.size(); ++i) {
+    raw[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                   static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  }
+  const std::string rawUtf8 = yj::Utf16UnitsToUtf8(raw);
+  FUZZ_CHECK(yj::Utf16UnitsToUtf8(yj::Utf8ToUtf16Units(rawUtf8)) == rawUtf8);
+  (void)yj::Utf16UnitsToGbk(raw);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider input(data, size);
+  const long start = input.ConsumeIntegralInRange<long>(-2, 70);
+  const bool ignoreCase = input.ConsumeBool();
+  std::optional<long> limit;
+  if (input.ConsumeBool()) limit = input.ConsumeIntegralInRange<long>(-1, 3);
+  const Text part = input.ConsumeRandomLengthString(32);
+  const Text replacement = input.ConsumeRandomLengthString(32);
+  const Text subject = input.ConsumeRemainingBytesAsString();
+
+  CheckSearches(subject, part, replacement, start, limit, ignoreCase);
+  CheckSpacesAndCase(subject);
+  CheckConversions(subject);
+  return 0;
+}
