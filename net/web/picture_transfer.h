@@ -9,6 +9,12 @@
 
 namespace yj {
 
+// Redirects are followed (at most 10; HTTPS to plain HTTP refused). A resume
+// answer that does not continue the partial file (a 206 at another offset or of
+// another version, a 416 of another size) removes it and the picture is fetched
+// afresh within the same call. While the length is unknown (chunked, none)
+// bytesTotal stays 0; a body without length is complete when it ends cleanly.
+// Size-only mode asks with a plain GET and ends after the head.
 DownloadOutcome CurlPictureTransfer(PictureSession& session, const PictureRequest& request,
                                     DownloadProgress& progress);
 

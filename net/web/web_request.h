@@ -25,7 +25,8 @@ inline constexpr long kMaxBodyBytes = 64L * 1024 * 1024;
 // them out. A non-null `cookies` (even pointing at an empty text) switches the
 // HTTP layer's own cookie store off for this request and receives the merged
 // cookies afterwards. A present, non-empty `proxy` ("host:port") carries the
-// requests for http addresses; https addresses always go direct.
+// requests for http addresses; other requests take the program's proxy or the
+// environment's (http_proxy, https_proxy, all_proxy, no_proxy), else go direct.
 //
 // Failures give an empty buffer. When no connection could be made (no such host,
 // refused, a port outside 1 to 65535, time-out) no parameter has changed; when
