@@ -9,7 +9,6 @@
 #include <mutex>
 
 #include "net/download/failure_reason.h"
-#include "net/web/answer_fields.h"
 #include "net/web/curl_support.h"
 
 namespace yj {
@@ -288,7 +287,7 @@ HttpAnswer PerformHttp(const HttpCall& call) {
     answer.headerBlock = std::move(exchange.headers);
   }
   if (exchange.headersDone) {
-    const AnswerFields fields = ParseAnswerFields(answer.headerBlock);
+    const AnswerHead fields = ReadAnswerHead(answer.headerBlock);
     answer.status = fields.status;
     answer.reasonPhrase = fields.reasonPhrase;
   }

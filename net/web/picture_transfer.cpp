@@ -10,7 +10,6 @@
 #include "net/download/image_signature.h"
 #include "net/download/partial_file.h"
 #include "net/download/picture_address.h"
-#include "net/web/answer_fields.h"
 #include "net/web/curl_support.h"
 #include "net/web/picture_session.h"
 #include "net/web/web_request.h"
@@ -92,8 +91,8 @@ class Attempt {
   static int OnConnected(void* user, char*, char*, int, int);
 
   bool HeadEnded();  // false ends the transfer
-  void DecideResume(const AnswerFields& answer);
-  void DecideFresh(const AnswerFields& answer);
+  void DecideResume(const AnswerHead& answer);
+  void DecideFresh(const AnswerHead& answer);
   void StartBody(int64_t base, int64_t total, bool afresh);
   bool TakeBody(std::string_view bytes);
   bool ReleaseHeld(bool atEnd);
@@ -162,7 +161,7 @@ size_t Attempt::OnHeader(char* data, size_t size, size_t count, void* user) {
 }
 
 bool Attempt::HeadEnded() {
-  const AnswerFields answer = ParseAnswerFields(head_);
+  const AnswerHead answer = ReadAnswerHead(head_);
   outcome_.httpStatus = answer.status;
   if (answer.status >= 100 && answer.status < 200) return true;
   const auto location = answer.Field("Location");
@@ -186,9 +185,8 @@ bool Attempt::HeadEnded() {
   return plan_ == Plan::kBody;
 }
 
-void Attempt::DecideResume(const AnswerFields& answer) {
-  const auto range = answer.Field("Content-Range");
-  const auto parsedRange = range ? ParseContentRange(*range) : std::nullopt;
+void Attempt::DecideResume(const AnswerHead& answer) {
+  const auto parsedRange = answer.ContentRange();
   if (answer.status == 206) {
     // Only bytes that continue this very file may be appended to it.
     if (!parsedRange || parsedRange->first != resumeFrom_ ||
@@ -203,14 +201,13 @@ void Attempt::DecideResume(const AnswerFields& answer) {
         parsedRange && parsedRange->total == resumeFrom_ ? Plan::kRangeComplete : Plan::kRestart;
   } else if (answer.status >= 200 && answer.status < 300) {
     // The server sent the whole picture: it replaces what the partial file held.
-    const auto length = answer.Field("Content-Length");
-    StartBody(0, length ? ParseLength(*length).value_or(-1) : -1, true);
+    StartBody(0, answer.IsChunked() ? -1 : answer.ContentLength().value_or(-1), true);
   } else {
     Fail(DownloadResult::kBadAnswer, ReasonHttpStatus(answer.status, answer.reasonPhrase));
   }
 }
 
-void Attempt::DecideFresh(const AnswerFields& answer) {
+void Attempt::DecideFresh(const AnswerHead& answer) {
   if (answer.status < 200 || answer.status >= 300) {
     Fail(DownloadResult::kBadAnswer, answer.status == 0
                                          ? ReasonBadAnswer()
@@ -220,16 +217,14 @@ void Attempt::DecideFresh(const AnswerFields& answer) {
   int64_t total = -1;
   if (answer.status == 206) {
     // No range was asked for: a part is only usable when it is the whole picture.
-    const auto range = answer.Field("Content-Range");
-    const auto parsed = range ? ParseContentRange(*range) : std::nullopt;
+    const auto parsed = answer.ContentRange();
     if (!parsed || parsed->first != 0 || parsed->total != parsed->last + 1) {
       Fail(DownloadResult::kBadAnswer, ReasonResumeMismatch());
       return;
     }
     total = parsed->total;
-  } else if (const auto length = answer.Field("Content-Length");
-             length && !answer.Field("Transfer-Encoding")) {
-    total = ParseLength(*length).value_or(-1);
+  } else if (!answer.Field("Transfer-Encoding")) {
+    total = answer.ContentLength().value_or(-1);
   }
   if (request_.sizeOnly) {
     plan_ = Plan::kSizeKnown;

@@ -2,9 +2,9 @@
 
 #include "net/download/failure_reason.h"
 #include "net/web/address.h"
-#include "net/web/answer_fields.h"
 #include "net/web/code_page.h"
 #include "net/web/cookies.h"
+#include "net/web/curl_support.h"
 #include "net/web/http_client.h"
 #include "text/text_helpers.h"
 
@@ -138,12 +138,13 @@ ByteBuffer Request(const Text& address, int method, const Text& postText, Text* 
   // The head read as fields: only a Location field is a redirect address (not
   // Content-Location), and every Set-Cookie field, in any letter case and with
   // or without attributes, gives its name=value pair.
-  const AnswerFields fields = ParseAnswerFields(rawHeaders);
+  const AnswerHead head = ReadAnswerHead(rawHeaders);
   Text location = redirectAddress != nullptr ? *redirectAddress : Text();
-  for (const std::string_view value : fields.Fields("Location")) location = TrimSpaces(value);
   Text setCookies;
-  for (const std::string_view value : fields.Fields("Set-Cookie")) {
-    const Text pair = CookiePair(value);
+  for (const HeaderField& field : head.fields) {
+    if (EqualsIgnoringCase(field.name, "Location")) location = TrimSpaces(field.value);
+    if (!EqualsIgnoringCase(field.name, "Set-Cookie")) continue;
+    const Text pair = CookiePair(field.value);
     if (pair.empty()) continue;
     if (!setCookies.empty()) setCookies += "; ";
     setCookies += pair;
