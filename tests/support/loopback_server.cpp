@@ -454,6 +454,16 @@ struct LoopbackServer::Impl {
     acceptThread = std::thread([this] { AcceptLoop(); });
   }
 
+  // Starts; a failed start releases what it took before the error goes on.
+  void StartOrCleanUp() {
+    try {
+      Start();
+    } catch (...) {
+      Stop();
+      throw;
+    }
+  }
+
   void Stop() {
     if (stopPipe[1] >= 0) {
       const char byte = 1;
@@ -523,12 +533,7 @@ struct LoopbackServer::Impl {
 
 LoopbackServer::LoopbackServer(Handler handler) : impl_(std::make_unique<Impl>()) {
   impl_->handler = std::move(handler);
-  try {
-    impl_->Start();
-  } catch (...) {
-    impl_->Stop();
-    throw;
-  }
+  impl_->StartOrCleanUp();
 }
 
 LoopbackServer::LoopbackServer(Handler handler, TlsIdentity tls) : impl_(std::make_unique<Impl>()) {
@@ -543,24 +548,14 @@ LoopbackServer::LoopbackServer(Handler handler, TlsIdentity tls) : impl_(std::ma
       SSL_CTX_check_private_key(ctx) != 1) {
     throw std::runtime_error("could not load the TLS identity " + tls.certificatePemPath);
   }
-  try {
-    impl_->Start();
-  } catch (...) {
-    impl_->Stop();
-    throw;
-  }
+  impl_->StartOrCleanUp();
 }
 
 LoopbackServer::LoopbackServer(Handler handler, LoopbackFamily family)
     : impl_(std::make_unique<Impl>()) {
   impl_->handler = std::move(handler);
   impl_->ipv6 = family == LoopbackFamily::kIpv6;
-  try {
-    impl_->Start();
-  } catch (...) {
-    impl_->Stop();
-    throw;
-  }
+  impl_->StartOrCleanUp();
 }
 
 LoopbackServer::~LoopbackServer() {
