@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build, an AddressSanitizer and
 # UndefinedBehaviorSanitizer build, and a ThreadSanitizer build of the harvest
-# and queue tests. Any failure or sanitizer report fails the run.
+# and queue tests, then a short run of every fuzz target. Any failure or
+# sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -22,5 +23,8 @@ echo "== ThreadSanitizer build (harvest and queue)"
 TARGETS="harvest_tests queue_tests" scripts/build.sh build-tsan -DYUNJING_TSAN=ON -DYUNJING_BUILD_TESTS=ON -DYUNJING_BUILD_BENCH=OFF -DYUNJING_BUILD_APP=OFF
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L 'harvest|queue'
+
+echo "== libFuzzer smoke runs (longer searches: scripts/fuzz.sh SECONDS)"
+scripts/fuzz.sh --smoke
 
 echo "== all tests passed"
