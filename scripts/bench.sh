@@ -2,6 +2,8 @@
 # Whole-program benchmarks: yunjing against curl and wget on a local nginx.
 #
 #   scripts/bench.sh [--quick] [--runs N] [--cases a,b,c1,c2] [--binary PATH] [--json FILE]
+#   scripts/bench.sh --serve    only start the site and the proxy, until Ctrl-C
+#   --tcp-nopush off            nginx without TCP_CORK (Debian's nginx.conf has it on)
 #
 # Starts its own nginx on 127.0.0.1 at a free port (configuration, logs and
 # site in a temporary folder) and a delaying proxy in front of it, writes the
@@ -16,6 +18,8 @@ runs=7
 cases="a,b,c1,c2"
 binary=""
 json=""
+serve=0
+tcp_nopush=on
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) runs=3 ;;
@@ -23,27 +27,32 @@ while [ $# -gt 0 ]; do
     --cases) cases="$2"; shift ;;
     --binary) binary="$2"; shift ;;
     --json) json="$2"; shift ;;
-    -h | --help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    --serve) serve=1 ;;
+    --tcp-nopush) tcp_nopush="$2"; shift ;;
+    -h | --help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "bench.sh: unknown argument $1" >&2; exit 64 ;;
   esac
   shift
 done
 
+case "$tcp_nopush" in on | off) ;; *) echo "bench.sh: --tcp-nopush takes on or off" >&2; exit 64 ;; esac
 nginx_bin="$(command -v nginx || echo /usr/sbin/nginx)"
 for tool in "$nginx_bin" curl wget python3; do
   command -v "$tool" >/dev/null ||
     { echo "bench.sh: $tool is missing; run scripts/setup.sh --bench" >&2; exit 1; }
 done
 
-if [ -z "$binary" ]; then
+if [ "$serve" -eq 0 ] && [ -z "$binary" ]; then
   "$repo/scripts/setup.sh" --bench
   cmake -S "$repo" -B "$repo/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DYUNJING_BUILD_TESTS=OFF -DYUNJING_BUILD_BENCH=OFF >/dev/null
   cmake --build "$repo/build-bench" --target yunjing
   binary="$repo/build-bench/app/yunjing"
 fi
-binary="$(realpath "$binary")"
-[ -x "$binary" ] || { echo "bench.sh: no program at $binary" >&2; exit 1; }
+if [ "$serve" -eq 0 ]; then
+  binary="$(realpath "$binary")"
+  [ -x "$binary" ] || { echo "bench.sh: no program at $binary" >&2; exit 1; }
+fi
 
 tmp="$(mktemp -d "${TMPDIR:-/tmp}/yunjing-bench.XXXXXX")"
 nginx_pid=""
@@ -102,7 +111,7 @@ events { worker_connections 512; }
 http {
   access_log off;
   sendfile on;
-  tcp_nopush on;
+  tcp_nopush $tcp_nopush;
   tcp_nodelay on;
   keepalive_requests 100000;
   client_body_temp_path $tmp/nginx/body;
@@ -148,9 +157,15 @@ for _ in $(seq 50); do
 done
 [ -n "$proxy_port" ] || { echo "bench.sh: the delaying proxy did not start" >&2; exit 1; }
 
-echo "nginx on 127.0.0.1:$nginx_port, delaying proxy on 127.0.0.1:$proxy_port, files in $tmp"
+echo "nginx (tcp_nopush $tcp_nopush) on 127.0.0.1:$nginx_port, delaying proxy on 127.0.0.1:$proxy_port, files in $tmp"
 python3 "$repo/bench/whole/fixtures.py" "$tmp" "http://127.0.0.1:$nginx_port" \
   "http://127.0.0.1:$proxy_port"
+if [ "$serve" -eq 1 ]; then
+  echo "Pages: http://127.0.0.1:$nginx_port/{big,many}.html http://127.0.0.1:$proxy_port/delayed.html"
+  echo "Address lists: $tmp/lists. Ctrl-C stops the site."
+  wait "$nginx_pid" || true
+  exit 0
+fi
 echo "$("$nginx_bin" -v 2>&1); $(curl --version | head -n 1 | cut -d' ' -f1-2);" \
   "$(wget --version | head -n 1 | cut -d' ' -f1-3); yunjing: $binary"
 
