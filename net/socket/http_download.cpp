@@ -152,10 +152,13 @@ std::string ValidatorOf(const AnswerHead& head) {
 
 // What the head says about the body to come, or how the call ends.
 struct BodyPlan {
-  int64_t base = 0;   // partial-file bytes the body continues
-  int64_t total = 0;  // size of the complete resource
-  int64_t length = 0;
+  int64_t base = 0;          // partial-file bytes the body continues
+  int64_t length = 0;        // body bytes announced
+  int64_t total = 0;         // size of the complete resource
   bool startAfresh = false;  // the partial file is replaced by a new one
+
+  // Where the body ends; before `total` when a range answer sends less than the rest.
+  int64_t End() const { return base + length; }
 };
 
 enum class Verdict { kTransfer, kDone, kRestartFresh };
@@ -362,7 +365,7 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
   // Passes `bytes` through the picture check into the sink; false when the call ends.
   std::optional<DownloadOutcome> stop;
   auto take = [&](std::string_view bytes) {
-    const bool atEnd = received == plan.total;
+    const bool atEnd = received == plan.End();
     const ImageCheck check = gate.Pass(bytes, atEnd, release);
     if (check == ImageCheck::kNotImage) {
       stop = notImage();
@@ -387,14 +390,14 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
   };
 
   std::string_view chunk = bodyCounts ? answer.BodyStart() : std::string_view();
-  if (static_cast<int64_t>(chunk.size()) > plan.total - received) return tooLong(chunk);
+  if (static_cast<int64_t>(chunk.size()) > plan.End() - received) return tooLong(chunk);
   received += static_cast<int64_t>(chunk.size());
-  if (!chunk.empty() || received == plan.total) {
+  if (!chunk.empty() || received == plan.End()) {
     if (!take(chunk)) return *stop;
   }
   job.progress.Set(plan.total, received);
 
-  while (received < plan.total) {
+  while (received < plan.End()) {
     const long got = job.socket.ReceiveInto(job.buffer.data(), job.buffer.size(),
                                             job.request.receiveTimeoutSeconds);
     if (got <= 0) {
@@ -402,7 +405,7 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
       return ending(DownloadResult::kIncomplete, ReceiveFailureReason(got));
     }
     chunk = std::string_view(job.buffer.data(), static_cast<size_t>(got));
-    if (static_cast<int64_t>(chunk.size()) > plan.total - received) return tooLong(chunk);
+    if (static_cast<int64_t>(chunk.size()) > plan.End() - received) return tooLong(chunk);
     received += got;
     if (!take(chunk)) return *stop;
     job.progress.Set(plan.total, received);
@@ -414,6 +417,8 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
 
   if (!sink.Started() && !sink.Start()) return localFailure();
   if (!sink.Close()) return localFailure();
+  // A range answer that stopped short of the end: the next try asks for the rest.
+  if (received < plan.total) return ending(DownloadResult::kIncomplete, ReasonBrokenOff());
   DownloadOutcome outcome = ending(DownloadResult::kOk, {});
   outcome.bytes = plan.total;
   if (!job.memoryMode) {

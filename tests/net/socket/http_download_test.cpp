@@ -19,6 +19,7 @@
 
 #include "net/download/failure_reason.h"
 #include "net/download/partial_file.h"
+#include "tests/net/socket/full_accept_queue.h"
 #include "tests/support/loopback_server.h"
 #include "text/codepage.h"
 
@@ -999,6 +1000,39 @@ TEST_F(HttpDownloadTest, ResumeAnswersWhoseNumbersDoNotAddUpDiscardThePartialFil
     ExpectCountersUntouched();
     EXPECT_TRUE(fs::is_empty(dir));
   }
+}
+
+TEST_F(HttpDownloadTest, RangeAnswerThatStopsShortKeepsThePartialFileForTheRest) {
+  const ByteBuffer resource = Pattern(1500, 13);
+  WriteFile(dir / "5.jpg.tmp", resource.substr(0, 1000));
+  LoopbackServer server([&](const RecordedRequest& request) {
+    if (request.Header("Range") == "bytes=1000-") {
+      return Reply::Http(206, resource.substr(1000, 200), {"Content-Range: bytes 1000-1199/1500"});
+    }
+    return Reply::Http(206, resource.substr(1200), {"Content-Range: bytes 1200-1499/1500"});
+  });
+  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kIncomplete);
+  EXPECT_EQ(total.load(), 1500);
+  EXPECT_EQ(received.load(), 1200);
+  EXPECT_EQ(fs::file_size(dir / "5.jpg.tmp"), 1200u);
+  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kOk);
+  EXPECT_TRUE(Contents("5.jpg") == resource);
+}
+
+TEST_F(HttpDownloadTest, ConnectionThatIsNeverAnsweredEndsAtTheConnectDeadline) {
+  test::FullAcceptQueue queue;
+  if (!queue.full()) GTEST_SKIP() << "this system does not drop SYNs to a full accept queue";
+  Options options;
+  options.timeoutSeconds = 1;
+  const auto started = std::chrono::steady_clock::now();
+  const DownloadOutcome outcome =
+      HttpDownload(socket,
+                   RequestFor("http://127.0.0.1:" + std::to_string(queue.port()) + "/5.jpg",
+                              PathIn("5.jpg"), options),
+                   progress);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+  EXPECT_EQ(outcome.result, DownloadResult::kConnectFailed);
+  EXPECT_EQ(outcome.reason, ReasonConnectTimeout());
 }
 
 // ---- Where a partial file came from -------------------------------------------------------
