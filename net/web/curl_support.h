@@ -15,6 +15,12 @@
 
 namespace yj {
 
+// Bounds on what a server may send before its body: the head of one answer,
+// and the answers of one exchange (interim 1xx answers and redirects), so that
+// a hostile server cannot grow memory or keep an exchange going without end.
+inline constexpr size_t kMaxAnswerHeadBytes = 256 * 1024;
+inline constexpr int kMaxAnswersPerExchange = 32;
+
 // curl_global_init, once per process, before the first handle is made.
 void EnsureCurlReady();
 

@@ -70,6 +70,8 @@ struct Exchange {
   bool redirecting = false;       // the current answer is a redirect with a Location line
   bool insecureRedirect = false;  // it would lead from https to plain http
   bool tooLarge = false;
+  bool headTooLarge = false;  // an answer's head, or the number of answers, passed its bound
+  int answers = 0;
   bool stalled = false;
   // Stall watch: the time of the last byte that moved either way.
   std::chrono::steady_clock::duration stallLimit{};
@@ -101,6 +103,10 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   if (line.starts_with("HTTP/")) {
     // A new answer begins (after a redirect or an interim 1xx answer): only the
     // final answer's header block and body count.
+    if (++exchange.answers > kMaxAnswersPerExchange) {
+      exchange.headTooLarge = true;
+      return 0;
+    }
     exchange.headers.clear();
     exchange.body.clear();
     exchange.headersDone = false;
@@ -128,6 +134,10 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   }
   exchange.headers.append(line);
   exchange.headers.append("\r\n");
+  if (exchange.headers.size() > kMaxAnswerHeadBytes) {
+    exchange.headTooLarge = true;
+    return 0;
+  }
   return total;
 }
 
@@ -182,6 +192,7 @@ Text ReasonFor(HttpOutcome outcome, CURLcode code, const Exchange& exchange, CUR
   if (outcome == HttpOutcome::kComplete) return {};
   if (exchange.insecureRedirect) return ReasonInsecureRedirect();
   if (exchange.tooLarge) return ReasonPageTooBig();
+  if (exchange.headTooLarge) return ReasonBadAnswer();
   if (exchange.stalled) {
     return Connected(handle) ? ReasonTimeout() : ReasonConnectTimeout();
   }
@@ -276,8 +287,8 @@ HttpAnswer PerformHttp(const HttpCall& call) {
              (NeverConnected(code) ||
               ((code == CURLE_OPERATION_TIMEDOUT || exchange.stalled) && !Connected(handle)))) {
     answer.outcome = HttpOutcome::kNotConnected;
-  } else if (exchange.headersDone && !exchange.tooLarge && code != CURLE_TOO_MANY_REDIRECTS &&
-             !(call.followRedirects && exchange.redirecting)) {
+  } else if (exchange.headersDone && !exchange.tooLarge && !exchange.headTooLarge &&
+             code != CURLE_TOO_MANY_REDIRECTS && !(call.followRedirects && exchange.redirecting)) {
     answer.outcome = HttpOutcome::kBrokenOff;
   } else {
     answer.outcome = HttpOutcome::kFailed;

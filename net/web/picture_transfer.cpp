@@ -114,6 +114,7 @@ class Attempt {
   char errorBuffer_[CURL_ERROR_SIZE] = {};
 
   std::string head_;  // the current answer's head so far
+  int answers_ = 0;   // status lines seen
   bool headEnded_ = false;
   Plan plan_ = Plan::kUndecided;
   DownloadOutcome outcome_;
@@ -147,6 +148,10 @@ size_t Attempt::OnHeader(char* data, size_t size, size_t count, void* user) {
   attempt.Touch();
   if (line.starts_with("HTTP/")) {
     // A new answer: an interim 1xx, the next one after a redirect, or the final one.
+    if (++attempt.answers_ > kMaxAnswersPerExchange) {
+      attempt.Fail(DownloadResult::kBadAnswer, ReasonBadAnswer());
+      return 0;
+    }
     attempt.head_.assign(line);
     attempt.headEnded_ = false;
     return total;
@@ -154,7 +159,9 @@ size_t Attempt::OnHeader(char* data, size_t size, size_t count, void* user) {
   if (attempt.headEnded_) return total;  // trailer fields after a chunked body
   if (line != "\r\n" && line != "\n") {
     attempt.head_.append(line);
-    return total;
+    if (attempt.head_.size() <= kMaxAnswerHeadBytes) return total;
+    attempt.Fail(DownloadResult::kBadAnswer, ReasonBadAnswer());
+    return 0;
   }
   attempt.headEnded_ = true;
   return attempt.HeadEnded() ? total : 0;

@@ -83,6 +83,19 @@ TEST_F(PageRequestTest, FailuresSayWhy) {
   EXPECT_EQ(big.reason, ReasonPageTooBig());
 }
 
+TEST_F(PageRequestTest, AHostileHeadIsRefused) {
+  std::string padding;
+  while (padding.size() < 400 * 1024) padding += "X-Pad: 0123456789abcdef\r\n";
+  LoopbackServer server([&](const RecordedRequest&) {
+    return Reply::Bytes("HTTP/1.1 200 OK\r\n" + padding + "Content-Length: 2\r\n\r\nok");
+  });
+  ByteBuffer body;
+  const WebRequestReport report = Request(server.Url("/"), {}, &body);
+  EXPECT_FALSE(report.complete);
+  EXPECT_EQ(report.reason, ReasonBadAnswer());
+  EXPECT_TRUE(body.empty());
+}
+
 TEST_F(PageRequestTest, TrustsOnlyTheCertificatesItIsTold) {
   LoopbackServer secure([](const RecordedRequest&) { return Reply::Http(200, "secret"); },
                         identity_);

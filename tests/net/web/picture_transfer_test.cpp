@@ -3,8 +3,11 @@
 // with reasons), over HTTPS.
 #include "net/web/picture_transfer.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 #include "net/download/failure_reason.h"
 #include "tests/net/web/picture_fixture.h"
@@ -242,6 +245,56 @@ TEST_F(PictureTransferTest, FailuresSayWhy) {
     }
     std::filesystem::remove(PartialPathFor(dir_ / "1.jpg"));
   }
+}
+
+TEST_F(PictureTransferTest, AHostileHeadIsRefusedInsteadOfHeldWithoutBound) {
+  std::string padding;
+  while (padding.size() < 400 * 1024) padding += "X-Pad: 0123456789abcdef\r\n";
+  std::string interim;
+  for (int i = 0; i < 100; ++i) interim += "HTTP/1.1 100 Continue\r\n\r\n";
+  LoopbackServer server(
+      [&](const RecordedRequest& r) {
+        if (r.target == "/long") return Reply::Bytes("HTTP/1.1 200 OK\r\n" + padding + "\r\n");
+        return Reply::Bytes(interim +
+                            "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n\xFF\xD8\xFF\xE0");
+      },
+      identity_);
+  for (const char* path : {"/long", "/interim"}) {
+    const DownloadOutcome outcome = Transfer(RequestFor(server.Url(path)));
+    EXPECT_EQ(outcome.result, DownloadResult::kBadAnswer) << path;
+    EXPECT_EQ(outcome.reason, ReasonBadAnswer()) << path;
+  }
+}
+
+TEST_F(PictureTransferTest, SeveralThreadsShareOneSession) {
+  const std::string picture = PictureBytes(200000);
+  LoopbackServer server(
+      [&](const RecordedRequest&) {
+        Reply reply = Reply::Http(200, picture);
+        reply.keepAlive = true;
+        return reply;
+      },
+      identity_);
+  constexpr int kThreads = 4;
+  constexpr int kEach = 3;
+  std::vector<std::thread> threads;
+  std::atomic<int> saved{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      DownloadProgress progress;
+      for (int i = 0; i < kEach; ++i) {
+        const std::string name = std::to_string(t) + "_" + std::to_string(i) + ".jpg";
+        if (CurlPictureTransfer(*session_, RequestFor(server.Url("/" + name), name), progress)
+                .ok()) {
+          ++saved;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(saved.load(), kThreads * kEach);
+  EXPECT_EQ(ReadFile(dir_ / "3_2.jpg"), picture);
+  EXPECT_LE(server.ConnectionCount(), static_cast<size_t>(kThreads));  // kept connections reused
 }
 
 TEST_F(PictureTransferTest, AFullDiskIsALocalFailureNamedAsSuch) {
