@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "harvest/harvest.h"
 #include "queue/loop_front_end.h"
@@ -20,6 +19,7 @@ namespace fs = std::filesystem;
 
 void BM_HarvestSmallPictures(benchmark::State& run) {
   const int pictures = static_cast<int>(run.range(0));
+  const int jobs = static_cast<int>(run.range(1));
   yj::test::ArticleSite site;
   std::vector<yj::test::ArticlePhoto> photos;
   for (int i = 1; i <= pictures; ++i) {
@@ -38,18 +38,26 @@ void BM_HarvestSmallPictures(benchmark::State& run) {
     fs::create_directories(directory);
     auto state = std::make_shared<yj::ProgramState>();
     state->baseDirectory = directory;
+    state->jobs = jobs;
     auto view = std::make_shared<yj::test::RecordingView>(site.Url("/yunjingji.com/a.html"));
     run.ResumeTiming();
 
     yj::LoopFrontEnd front(state, view);
     front.RunOnUiThread([&] { yj::RequestStart(state, front.port()); });
-    while (state->busy.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (!front.WaitForRunsEnded(1, std::chrono::seconds(60)))
+      run.SkipWithError("the run did not end");
   }
   fs::remove_all(directory);
   run.counters["pictures"] = pictures;
+  run.counters["jobs"] = jobs;
 }
 
-BENCHMARK(BM_HarvestSmallPictures)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One job is the window's queue; four, the command line's --jobs 4.
+BENCHMARK(BM_HarvestSmallPictures)
+    ->Args({100, 1})
+    ->Args({100, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -45,41 +45,27 @@ std::string Figure(const PictureRecord& picture) {
 }  // namespace
 
 std::string HtmlEscape(std::string_view text) {
-  std::string html;
-  html.reserve(text.size());
-  for (size_t index = 0; index < text.size();) {
-    const size_t length = Utf8CharLength(text, index);
-    if (length == 0) {
-      html += kReplacementCharacter;
-      ++index;
-      continue;
+  return EscapeUtf8(text, [](char character, std::string& html) {
+    switch (character) {
+      case '&':
+        html += "&amp;";
+        break;
+      case '<':
+        html += "&lt;";
+        break;
+      case '>':
+        html += "&gt;";
+        break;
+      case '"':
+        html += "&quot;";
+        break;
+      case '\'':
+        html += "&#39;";
+        break;
+      default:
+        html += character;
     }
-    if (length > 1) {
-      html.append(text.substr(index, length));
-    } else {
-      switch (text[index]) {
-        case '&':
-          html += "&amp;";
-          break;
-        case '<':
-          html += "&lt;";
-          break;
-        case '>':
-          html += "&gt;";
-          break;
-        case '"':
-          html += "&quot;";
-          break;
-        case '\'':
-          html += "&#39;";
-          break;
-        default:
-          html += text[index];
-      }
-    }
-    index += length;
-  }
-  return html;
+  });
 }
 
 bool IsWebAddress(std::string_view address) {

@@ -8,31 +8,37 @@
 namespace yj {
 namespace {
 
-void AddField(std::string& json, const char* name, const std::string& value) {
-  json += JsonString(name);
-  json += ':';
-  json += value;
-}
+// Builds one object, member by member, with values already in JSON form.
+class JsonObject {
+ public:
+  JsonObject& Raw(const char* name, std::string_view value) {
+    json_ += json_.size() == 1 ? "" : ",";
+    json_ += JsonString(name);
+    json_ += ':';
+    json_ += value;
+    return *this;
+  }
+  JsonObject& String(const char* name, std::string_view value) {
+    return Raw(name, JsonString(value));
+  }
+  JsonObject& Number(const char* name, int64_t value) { return Raw(name, std::to_string(value)); }
+  std::string Close() { return json_ + "}"; }
+
+ private:
+  std::string json_ = "{";
+};
 
 std::string PictureJson(const PictureRecord& picture) {
-  std::string json = "{";
-  AddField(json, "number", std::to_string(picture.number));
-  json += ',';
-  AddField(json, "caption", JsonString(picture.caption));
-  json += ',';
-  AddField(json, "address", JsonString(picture.address));
-  json += ',';
-  AddField(json, "file", JsonString(picture.file.string()));
-  json += ',';
-  AddField(json, "bytes", std::to_string(picture.bytes));
-  json += ',';
-  AddField(json, "result", JsonString(PictureStateName(picture.state)));
-  json += ',';
-  AddField(json, "reason", JsonString(GbkToUtf8(picture.reason)));
-  json += ',';
-  AddField(json, "attempts", std::to_string(picture.attempts));
-  json += '}';
-  return json;
+  return JsonObject()
+      .Number("number", picture.number)
+      .String("caption", picture.caption)
+      .String("address", picture.address)
+      .String("file", picture.file.string())
+      .Number("bytes", picture.bytes)
+      .String("result", PictureStateName(picture.state))
+      .String("reason", GbkToUtf8(picture.reason))
+      .Number("attempts", picture.attempts)
+      .Close();
 }
 
 }  // namespace
@@ -54,62 +60,54 @@ const char* PictureStateName(PictureState state) {
 }
 
 std::string JsonString(std::string_view text) {
-  std::string json = "\"";
-  json.reserve(text.size() + 2);
-  for (size_t index = 0; index < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[index]);
-    const size_t length = Utf8CharLength(text, index);
-    if (length == 0) {
-      json += kReplacementCharacter;
-      ++index;
-      continue;
-    }
-    if (length > 1) {
-      json.append(text.substr(index, length));
-    } else if (byte == '"' || byte == '\\') {
-      json += '\\';
-      json += static_cast<char>(byte);
-    } else if (byte == '\n') {
-      json += "\\n";
-    } else if (byte == '\r') {
-      json += "\\r";
-    } else if (byte == '\t') {
-      json += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      json += escaped;
-    } else {
-      json += static_cast<char>(byte);
-    }
-    index += length;
-  }
-  json += '"';
-  return json;
+  return "\"" +
+         EscapeUtf8(text,
+                    [](char character, std::string& json) {
+                      switch (character) {
+                        case '"':
+                        case '\\':
+                          json += '\\';
+                          json += character;
+                          break;
+                        case '\n':
+                          json += "\\n";
+                          break;
+                        case '\r':
+                          json += "\\r";
+                          break;
+                        case '\t':
+                          json += "\\t";
+                          break;
+                        default:
+                          if (static_cast<unsigned char>(character) < 0x20 || character == 0x7F) {
+                            char escaped[8];
+                            std::snprintf(escaped, sizeof escaped, "\\u%04x", character);
+                            json += escaped;
+                          } else {
+                            json += character;
+                          }
+                      }
+                    }) +
+         "\"";
 }
 
 std::string ArticleJson(const ArticleRecord& article) {
-  std::string json = "{";
-  AddField(json, "page", JsonString(article.pageAddress));
-  json += ',';
-  AddField(json, "finalAddress", JsonString(article.finalAddress));
-  json += ',';
-  AddField(json, "title", JsonString(article.title));
-  json += ',';
-  AddField(json, "author", JsonString(article.author));
-  json += ',';
-  AddField(json, "music", JsonString(article.music));
-  json += ',';
-  AddField(json, "folder", JsonString(article.folder.string()));
-  json += ',';
-  AddField(json, "pictureListCut", article.pictureListCut ? "true" : "false");
-  json += ",\"pictures\":[";
-  for (size_t i = 0; i < article.pictures.size(); ++i) {
-    if (i > 0) json += ',';
-    json += PictureJson(article.pictures[i]);
+  std::string pictures = "[";
+  for (const PictureRecord& picture : article.pictures) {
+    pictures += pictures.size() == 1 ? "" : ",";
+    pictures += PictureJson(picture);
   }
-  json += "]}";
-  return json;
+  pictures += "]";
+  return JsonObject()
+      .String("page", article.pageAddress)
+      .String("finalAddress", article.finalAddress)
+      .String("title", article.title)
+      .String("author", article.author)
+      .String("music", article.music)
+      .String("folder", article.folder.string())
+      .Raw("pictureListCut", article.pictureListCut ? "true" : "false")
+      .Raw("pictures", pictures)
+      .Close();
 }
 
 }  // namespace yj

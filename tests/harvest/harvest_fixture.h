@@ -3,16 +3,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "harvest/harvest.h"
 #include "queue/loop_front_end.h"
+#include "tests/queue/scratch_directory.h"
 #include "tests/support/article_page.h"
 #include "tests/support/article_site.h"
 #include "tests/support/recording_view.h"
@@ -25,11 +24,6 @@ namespace fs = std::filesystem;
 inline constexpr const char* kArticlePath = "/yunjingji.com/article/1.html";
 inline constexpr auto kRunTimeout = std::chrono::seconds(20);
 
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 inline std::vector<std::string> Utf8(const std::vector<Text>& texts) {
   std::vector<std::string> result;
   for (const auto& text : texts) result.push_back(GbkToUtf8(text));
@@ -39,11 +33,7 @@ inline std::vector<std::string> Utf8(const std::vector<Text>& texts) {
 class HarvestFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    directory_ = fs::temp_directory_path() /
-                 ("yunjing-harvest-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
+    directory_ = ScratchDirectory("yunjing-harvest-");
     state_ = NewState();
   }
   void TearDown() override { fs::remove_all(directory_); }
@@ -93,11 +83,7 @@ class HarvestFixture : public ::testing::Test {
 
   fs::path ArticleDirectory(const std::string& folderUtf8) const { return directory_ / folderUtf8; }
 
-  std::vector<std::string> RequestedTargets() {
-    std::vector<std::string> targets;
-    for (const auto& request : site_.server().Requests()) targets.push_back(request.target);
-    return targets;
-  }
+  std::vector<std::string> RequestedTargets() { return site_.RequestedTargets(); }
 
   fs::path directory_;
   std::shared_ptr<ProgramState> state_;

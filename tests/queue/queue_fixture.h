@@ -3,16 +3,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "queue/download_queue.h"
 #include "queue/loop_front_end.h"
+#include "tests/queue/scratch_directory.h"
 #include "tests/support/article_site.h"
 #include "tests/support/recording_view.h"
 #include "text/codepage.h"
@@ -23,19 +22,10 @@ namespace fs = std::filesystem;
 
 inline constexpr auto kRunTimeout = std::chrono::seconds(20);
 
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class QueueFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    directory_ = fs::temp_directory_path() /
-                 ("yunjing-queue-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
+    directory_ = ScratchDirectory("yunjing-queue-");
     state_ = std::make_shared<ProgramState>();
     state_->baseDirectory = directory_;
     state_->receiveTimeoutSeconds = 2;
@@ -94,9 +84,9 @@ class QueueFixture : public ::testing::Test {
   // How often each picture was asked for (size-only questions included).
   std::vector<int> RequestsPerPicture(int count) {
     std::vector<int> counts(static_cast<size_t>(count), 0);
-    for (const auto& request : site_.server().Requests()) {
+    for (const std::string& target : site_.RequestedTargets()) {
       for (int n = 1; n <= count; ++n) {
-        if (request.target == PicturePath(n)) ++counts[static_cast<size_t>(n - 1)];
+        if (target == PicturePath(n)) ++counts[static_cast<size_t>(n - 1)];
       }
     }
     return counts;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/support/loopback_server.h"
 
@@ -56,6 +57,12 @@ class ArticleSite {
   }
 
   std::string Url(const std::string& path) const { return server_.Url(path); }
+  // The request targets in the order they arrived.
+  std::vector<std::string> RequestedTargets() const {
+    std::vector<std::string> targets;
+    for (const auto& request : server_.Requests()) targets.push_back(request.target);
+    return targets;
+  }
   LoopbackServer& server() { return server_; }
 
  private:
