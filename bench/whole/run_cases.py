@@ -55,11 +55,11 @@ GNU_TIME = "/usr/bin/time"
 
 
 def run_once(argv, cwd, env, err_path):
-    """Runs argv to its end (killed after RUN_TIMEOUT_S); returns
-    (seconds, peak RSS in MiB or None, exit status, end of its error output)."""
+    """Runs argv to its end (killed after RUN_TIMEOUT_S); returns (seconds,
+    (peak RSS in MiB, CPU seconds) or None, exit status, end of its error output)."""
     memory_path = err_path + ".rss"
     if os.access(GNU_TIME, os.X_OK):
-        argv = [GNU_TIME, "-f", "%M", "-o", memory_path, "--"] + argv
+        argv = [GNU_TIME, "-f", "%M %U %S", "-o", memory_path, "--"] + argv
     with open(err_path, "wb") as err:
         start = time.perf_counter()
         process = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
@@ -82,15 +82,16 @@ def run_once(argv, cwd, env, err_path):
         tail = err.read()[-400:].decode("utf-8", "replace").strip()
     if elapsed >= RUN_TIMEOUT_S:
         tail = f"killed after {RUN_TIMEOUT_S} s. " + tail
-    peak = None
+    usage = None
     try:
         with open(memory_path) as report:
-            # The last line holds %M; an earlier one may say the command failed.
-            peak = int(report.read().split()[-1]) / 1024.0
+            # The last line holds the figures; an earlier one may say the command failed.
+            kib, user, system = report.read().splitlines()[-1].split()
+        usage = (int(kib) / 1024.0, float(user) + float(system))
         os.remove(memory_path)
     except (OSError, ValueError, IndexError):
         pass
-    return elapsed, peak, status, tail
+    return elapsed, usage, status, tail
 
 
 def saved_pictures(out_dir):
@@ -154,7 +155,7 @@ def measure(case, args, env, work):
                 argv, cwd = yunjing, out_dir
             else:
                 argv, cwd = case.anchor(out_dir)
-            seconds, rss, status, tail = run_once(argv, cwd, env, err_path)
+            seconds, usage, status, tail = run_once(argv, cwd, env, err_path)
             problem = f"exit status {status}: {tail}" if status != 0 else ""
             if not problem:
                 problem = check_output(out_dir, served, by_number=(side == "yunjing"))
@@ -162,13 +163,15 @@ def measure(case, args, env, work):
                 result["failure"] = f"{side}: {problem}"
                 return result
             if round_number > 0:
-                sides[side].append((seconds, rss))
+                sides[side].append((seconds, usage))
     for side, runs in sides.items():
         result[side] = {
             "median_s": statistics.median(s for s, _ in runs),
             "min_s": min(s for s, _ in runs),
             "max_s": max(s for s, _ in runs),
-            "peak_mib": max((m for _, m in runs if m is not None), default=None),
+            "peak_mib": max((u[0] for _, u in runs if u), default=None),
+            "median_cpu_s": statistics.median(u[1] for _, u in runs) if all(
+                u for _, u in runs) else None,
         }
     result["ratio"] = result["yunjing"]["median_s"] / result["anchor"]["median_s"]
     fresh_folder(out_dir)
@@ -179,15 +182,23 @@ def mebibytes(value):
     return "?" if value is None else f"{value:.1f} MiB"
 
 
-def print_table(results, runs):
+def seconds(value):
+    return "?" if value is None else f"{value:.2f} s"
+
+
+def print_table(results, runs, load_before):
     print()
-    print(f"Whole-process medians of {runs} runs each (after one warm-up run each)")
-    header = ("case", "yunjing", "anchor", "ratio", "target", "yunjing peak", "anchor peak")
+    print(f"Whole-process medians of {runs} runs each (after one warm-up run each); "
+          f"load average {load_before:.1f} before, {os.getloadavg()[0]:.1f} after, "
+          f"{os.cpu_count()} CPUs")
+    header = ("case", "yunjing", "anchor", "ratio", "target", "yunjing peak", "anchor peak",
+              "cpu yunjing/anchor")
     rows = [header]
     for r in results:
         name = f"{r['case']} {r['title']}"
         if r["failure"]:
-            rows.append((name, "FAILED", r["anchor_client"], "-", f"<= {r['target']}", "-", "-"))
+            rows.append((name, "FAILED", r["anchor_client"], "-", f"<= {r['target']}", "-", "-",
+                         "-"))
             continue
         y, a = r["yunjing"], r["anchor"]
         verdict = "ok" if r["ratio"] <= r["target"] else "MISSED"
@@ -197,7 +208,8 @@ def print_table(results, runs):
             memory += f" (<= {r['memory_target']})"
         rows.append((name, f"{y['median_s']:.3f} s", f"{a['median_s']:.3f} s {r['anchor_client']}",
                      f"{r['ratio']:.2f} {verdict}", f"<= {r['target']}", memory,
-                     mebibytes(a["peak_mib"])))
+                     mebibytes(a["peak_mib"]),
+                     f"{seconds(y['median_cpu_s'])} / {seconds(a['median_cpu_s'])}"))
     widths = [max(len(row[i]) for row in rows) for i in range(len(header))]
     for index, row in enumerate(rows):
         print("  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip())
@@ -247,6 +259,7 @@ def main():
     env = child_environment()
     work = os.path.join(args.root, "work")
     os.makedirs(work, exist_ok=True)
+    load_before = os.getloadavg()[0]
     has_jobs = supports_option(args.yunjing, "--jobs")
     results = []
     for case in cases:
@@ -262,7 +275,7 @@ def main():
         if case.key == "a":
             result["memory_target"] = 40
         results.append(result)
-    print_table(results, args.runs)
+    print_table(results, args.runs, load_before)
     if args.json:
         with open(args.json, "w") as out:
             json.dump(results, out, indent=2)
