@@ -44,10 +44,19 @@ size_t BoundaryAtOrAfter(std::string_view text, size_t from) {
 }
 
 // 0-based index of the first occurrence at a boundary at or after boundary `from`.
+// The first byte is compared before the whole part is tried: most characters of
+// a page fail there. A lead byte is never a letter, so folding it is harmless.
 size_t FindFromBoundary(std::string_view subject, std::string_view part, size_t from,
                         bool ignoreCase) {
-  for (size_t index = from; index < subject.size(); index += CharLengthAt(subject, index)) {
-    if (MatchesAt(subject, index, part, ignoreCase)) return index;
+  if (part.empty()) return from < subject.size() ? from : std::string_view::npos;
+  const auto first = static_cast<unsigned char>(part[0]);
+  const unsigned char wanted = ignoreCase ? Fold(first) : first;
+  for (size_t index = from; index < subject.size();) {
+    const auto byte = static_cast<unsigned char>(subject[index]);
+    if ((ignoreCase ? Fold(byte) : byte) == wanted && MatchesAt(subject, index, part, ignoreCase)) {
+      return index;
+    }
+    index += byte < 0x81 ? 1 : CharLengthAt(subject, index);
   }
   return std::string_view::npos;
 }
