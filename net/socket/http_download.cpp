@@ -1,29 +1,26 @@
 #include "net/socket/http_download.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "net/download/failure_reason.h"
-#include "net/download/image_signature.h"
 #include "net/download/partial_file.h"
 #include "net/download/picture_address.h"
 #include "net/socket/answer_head.h"
+#include "net/socket/body_sink.h"
 #include "net/socket/free_name.h"
 #include "net/socket/http_address.h"
+#include "net/socket/image_gate.h"
 #include "net/socket/picture_request_text.h"
+#include "net/socket/speed_floor.h"
 
 namespace yj {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kBlankLine = "\r\n\r\n";
 // One receive takes up to this much; the buffer is made once per call.
@@ -63,35 +60,6 @@ class SocketCloser {
 
  private:
   TcpSocket& socket_;
-};
-
-// Ends a try that averages under `bytesPerSecond` over `seconds`: the average is
-// taken over windows of that length, each starting where the last one ended.
-class SpeedFloor {
- public:
-  SpeedFloor(int64_t bytesPerSecond, int seconds)
-      : bytesPerSecond_(bytesPerSecond), window_(std::chrono::seconds(seconds)) {}
-
-  // False once a whole window has gone by with too few bytes.
-  bool Count(size_t bytes) {
-    if (bytesPerSecond_ <= 0 || window_.count() <= 0) return true;
-    windowBytes_ += static_cast<int64_t>(bytes);
-    const auto elapsed = Clock::now() - windowStart_;
-    if (elapsed < window_) return true;
-    const double seconds = std::chrono::duration<double>(elapsed).count();
-    if (static_cast<double>(windowBytes_) < static_cast<double>(bytesPerSecond_) * seconds) {
-      return false;
-    }
-    windowStart_ = Clock::now();
-    windowBytes_ = 0;
-    return true;
-  }
-
- private:
-  int64_t bytesPerSecond_;
-  std::chrono::seconds window_;
-  Clock::time_point windowStart_ = Clock::now();
-  int64_t windowBytes_ = 0;
 };
 
 // Everything one call works with.
@@ -235,108 +203,6 @@ Verdict Judge(Job& job, const AnswerHead& head, int64_t offset, BodyPlan& plan,
 
 // ---- Body ----------------------------------------------------------------------------
 
-// Where the body goes: `data` in memory mode, else the partial file, opened on
-// the first bytes that pass the picture check.
-class BodySink {
- public:
-  BodySink(Job& job, const BodyPlan& plan, std::string validator)
-      : job_(job), plan_(plan), validator_(std::move(validator)) {
-    const int32_t threshold = job.request.flushThreshold;
-    threshold_ = threshold == 0 ? kDefaultFlushThreshold : threshold;
-  }
-
-  bool Started() const { return started_; }
-  int error() const { return error_; }
-
-  bool Start() {
-    started_ = true;
-    if (job_.memoryMode) {
-      if (job_.request.data != nullptr) job_.request.data->clear();
-      return true;
-    }
-    if (!writer_.Open(job_.partial, plan_.startAfresh)) return Fail(writer_.error());
-    // A partial file without its record would still be resumed; a failed
-    // record costs no more than that.
-    if (plan_.startAfresh) WriteOrigin(job_.partial, {job_.wireAddress, validator_});
-    return true;
-  }
-
-  bool Write(std::string_view bytes) {
-    if (!started_ && !Start()) return false;
-    if (job_.memoryMode) {
-      if (job_.request.data != nullptr) job_.request.data->append(bytes);
-      return true;
-    }
-    // The first bytes go to disk at once, so that the partial file holds
-    // something to resume from as early as possible.
-    const bool first = !wroteAny_;
-    wroteAny_ = true;
-    if (!writer_.Append(bytes, first ? 0 : threshold_)) return Fail(writer_.error());
-    return true;
-  }
-
-  bool Close() {
-    if (job_.memoryMode || !writer_.IsOpen()) return error_ == 0;
-    if (!writer_.Close()) return Fail(writer_.error());
-    return true;
-  }
-
- private:
-  bool Fail(int error) {
-    error_ = error == 0 ? EIO : error;
-    return false;
-  }
-
-  Job& job_;
-  const BodyPlan& plan_;
-  std::string validator_;
-  int32_t threshold_ = kDefaultFlushThreshold;
-  PartialWriter writer_;
-  bool started_ = false;
-  bool wroteAny_ = false;
-  int error_ = 0;
-};
-
-// Holds the first body bytes back until they show a picture (or the check is off).
-class ImageGate {
- public:
-  ImageGate(Job& job, const BodyPlan& plan) {
-    open_ = !job.request.checkImage || plan.base >= static_cast<int64_t>(kImageSignatureBytes);
-    if (!open_ && plan.base > 0) held_ = FirstBytes(job.partial, plan.base);
-    fromPartial_ = held_.size();
-  }
-
-  // Takes body bytes. kImage: `release` holds what may now be written when
-  // the check has just been passed (the held bytes and these), else it is
-  // empty and `bytes` may be written. kNeedMore: held. kNotImage: refused.
-  ImageCheck Pass(std::string_view bytes, bool atEnd, ByteBuffer& release) {
-    release.clear();
-    if (open_) return ImageCheck::kImage;
-    held_.append(bytes);
-    const ImageCheck check = CheckImageSignature(held_, atEnd);
-    if (check == ImageCheck::kImage) {
-      open_ = true;
-      release = held_.substr(fromPartial_);
-      held_.clear();
-    }
-    return check;
-  }
-
- private:
-  static ByteBuffer FirstBytes(const fs::path& file, int64_t size) {
-    ByteBuffer bytes(static_cast<size_t>(std::min<int64_t>(size, kImageSignatureBytes)), '\0');
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t got = fd < 0 ? -1 : read(fd, bytes.data(), bytes.size());
-    if (fd >= 0) close(fd);
-    bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return bytes;
-  }
-
-  bool open_ = true;
-  ByteBuffer held_;
-  size_t fromPartial_ = 0;
-};
-
 // Receives and stores the body the plan announces; the ending as the outcome.
 DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& plan) {
   const int status = answer.head.status;
@@ -346,8 +212,13 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
     outcome.contentType = contentType;
     return outcome;
   };
-  BodySink sink(job, plan, ValidatorOf(answer.head));
-  ImageGate gate(job, plan);
+  BodySink sink({job.memoryMode,
+                 job.request.data,
+                 job.partial,
+                 {job.wireAddress, ValidatorOf(answer.head)},
+                 plan.startAfresh,
+                 job.request.flushThreshold});
+  ImageGate gate(job.request.checkImage, plan.base, job.partial);
   SpeedFloor floor(job.request.lowSpeedBytes, job.request.lowSpeedSeconds);
   const auto localFailure = [&] {
     return ending(DownloadResult::kLocalFailure, ReasonFromErrno(sink.error()));
