@@ -123,6 +123,8 @@ class HttpDownloadTest : public ::testing::Test {
     received = kUntouched;
   }
   void TearDown() override {
+    SetExtendedAttributesDisabledForTesting(false);
+    SetPartialWriteFunctionForTesting(nullptr);
     std::error_code ignored;
     fs::remove_all(dir, ignored);
   }
@@ -1095,6 +1097,32 @@ TEST_F(HttpDownloadTest, NewPartialFileRecordsItsAddressAndValidator) {
   ASSERT_TRUE(origin.has_value());
   EXPECT_EQ(origin->url, server.Url("/%E5%9B%BE.jpg")) << "the address as sent";
   EXPECT_EQ(origin->validator, "\"abc\"");
+}
+
+TEST_F(HttpDownloadTest, WithoutExtendedAttributesAHiddenRecordTravelsWithThePartialFile) {
+  SetExtendedAttributesDisabledForTesting(true);
+  const ByteBuffer resource = Pattern(3000, 14);
+  LoopbackServer server([&](const RecordedRequest& request) {
+    if (request.HasHeader("Range")) {
+      return Reply::Http(206, resource.substr(1000),
+                         {"Content-Range: bytes 1000-2999/3000", "ETag: \"e\""});
+    }
+    return PiecesThenClose(
+        {{Header(200, "OK", {"Content-Length: 3000", "ETag: \"e\""}) + resource.substr(0, 1000),
+          0ms}});
+  });
+  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kIncomplete);
+  const std::optional<PartialOrigin> origin = ReadOrigin(dir / "5.jpg.tmp");
+  EXPECT_TRUE(Exists(".5.jpg.tmp.origin"));
+  ASSERT_TRUE(origin.has_value());
+  EXPECT_EQ(origin->validator, "\"e\"");
+
+  EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kOk);
+  SetExtendedAttributesDisabledForTesting(false);
+  EXPECT_EQ(server.RequestCount(), 2u);
+  EXPECT_TRUE(Contents("5.jpg") == resource);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+      << "the hidden record goes with the partial file";
 }
 
 // ---- Local failures ------------------------------------------------------------------------
