@@ -1,197 +1,207 @@
 #include "app/command_line.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <thread>
+#include <memory>
+#include <vector>
 
+#include "app/cli_addresses.h"
+#include "app/cli_article_run.h"
+#include "app/cli_report.h"
+#include "app/cli_simulate.h"
+#include "app/cli_terminal_text.h"
 #include "app/demo_site.h"
-#include "app/program.h"
-#include "app/terminal_view.h"
-#include "harvest/harvest.h"
-#include "queue/loop_front_end.h"
+#include "net/download/failure_reason.h"
+#include "queue/article_json.h"
+#include "queue/program_state.h"
 #include "text/codepage.h"
+
+// The build passes the project's version; a build without it still runs.
+#ifndef YUNJING_VERSION
+#define YUNJING_VERSION "unknown"
+#endif
 
 namespace yj {
 namespace {
 
-constexpr const char* kVersion = "1.0.0";
-constexpr int kProgressPeriodMs = 200;
+namespace fs = std::filesystem;
 
-struct Outcome {
-  StartOutcome start = StartOutcome::kStarted;
-  bool invalidPage = false;
-  int32_t pictureCount = 0;
-  int32_t failedCount = 0;
-  Text folder;  // GBK path of the article folder
-};
-
-// One harvest and its download run through the terminal front end.
-Outcome Harvest(const std::shared_ptr<ProgramState>& state, const std::string& address,
-                bool quiet) {
-  const TerminalView::Options options{quiet, ::isatty(STDOUT_FILENO) == 1};
-  auto view = std::make_shared<TerminalView>(Utf8ToGbkText(address), options, *state);
-  Outcome outcome;
-  LoopFrontEnd front(state, view);
-  front.EveryPeriod(kProgressPeriodMs, [view] { view->ShowProgress(); });
-  front.RunOnUiThread([&] { outcome.start = RequestStart(state, front.port()); });
-  if (outcome.start != StartOutcome::kStarted) return outcome;
-  while (state->busy.load(std::memory_order_acquire)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  front.RunOnUiThread([&] { outcome.invalidPage = !view->messages().empty(); });
-  outcome.pictureCount = state->pictureCount;
-  outcome.failedCount = state->failedCount;
-  outcome.folder = state->baseDirectory + "/" + state->articleFolder;
-  return outcome;
+void PrintTo(std::FILE* stream, const std::string& line) {
+  std::fprintf(stream, "%s\n", line.c_str());
+  std::fflush(stream);
 }
 
-void ListFolder(const Text& folder) {
+// The width of the terminal behind `stream`, 0 when it is none.
+int TerminalColumns(std::FILE* stream) {
+  const int fd = ::fileno(stream);
+  winsize size{};
+  if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+bool IsTerminal(std::FILE* stream) {
+  const int fd = ::fileno(stream);
+  return fd >= 0 && ::isatty(fd) == 1;
+}
+
+void ListFolder(std::FILE* out, const fs::path& folder) {
   std::error_code error;
-  const std::filesystem::path path = GbkToUtf8(folder);
-  std::printf("%s\n", path.c_str());
-  std::vector<std::filesystem::directory_entry> entries;
-  for (const auto& entry : std::filesystem::directory_iterator(path, error))
-    entries.push_back(entry);
+  PrintTo(out, folder.string());
+  std::vector<fs::directory_entry> entries;
+  for (const auto& entry : fs::directory_iterator(folder, error)) entries.push_back(entry);
   std::sort(entries.begin(), entries.end());
   for (const auto& entry : entries) {
-    std::printf("  %10ju  %s\n", static_cast<uintmax_t>(entry.file_size(error)),
-                entry.path().filename().c_str());
+    std::fprintf(out, "  %10ju  %s\n", static_cast<uintmax_t>(entry.file_size(error)),
+                 entry.path().filename().c_str());
   }
+  std::fflush(out);
 }
 
-int Run(const CommandLine& command) {
+// The directory that receives the article folders, made when missing.
+std::optional<std::string> PrepareDirectory(const fs::path& directory) {
+  std::error_code error;
+  fs::create_directories(directory, error);
+  if (!error && fs::is_directory(directory, error)) return std::nullopt;
+  const int code = error ? error.value() : ENOTDIR;
+  return "无法使用目录 " + directory.string() + "：" + GbkToUtf8(ReasonFromErrno(code));
+}
+
+// The article's JSON object; one that could not be saved carries "failure" too.
+std::string OutcomeJson(const ArticleOutcome& outcome) {
+  ArticleRecord record = outcome.article;
+  if (record.pageAddress.empty()) record.pageAddress = outcome.address;
+  std::string json = ArticleJson(record);
+  if (outcome.failure.empty() || json.empty() || json.back() != '}') return json;
+  json.pop_back();
+  return json + ",\"failure\":" + JsonString(outcome.failure) + "}";
+}
+
+struct Job {
+  CommandLine command;
+  std::vector<std::string> addresses;
   std::unique_ptr<DemoSite> demo;
-  std::string address = command.address;
+  ArticleSettings settings;
+  ConsoleStreams streams;
+};
+
+// The addresses to save, from the arguments, the input file or the demo.
+std::optional<int> CollectAddresses(Job& job) {
+  const CommandLine& command = job.command;
   if (command.demo) {
-    demo = std::make_unique<DemoSite>();
-    if (!demo->IsRunning()) {
-      std::fprintf(stderr, "yunjing: 示例文章无法启动：%s\n", demo->ErrorText().c_str());
+    job.demo = std::make_unique<DemoSite>();
+    if (!job.demo->IsRunning()) {
+      PrintTo(job.streams.err, "yunjing: 示例文章无法启动：" + job.demo->ErrorText());
       return kExitSomeFailed;
     }
-    address = demo->ArticleUrl();
-    if (!command.quiet) std::printf("示例文章：%s\n", address.c_str());
+    job.addresses.push_back(job.demo->ArticleUrl());
+    // The demo's address carries the built-in domain, whatever the environment says.
+    if (job.settings.siteDomain.empty()) job.settings.siteDomain = kDefaultSiteDomain;
+    if (!command.quiet) PrintTo(job.settings.out, "示例文章：" + job.demo->ArticleUrl());
+    return std::nullopt;
+  }
+  job.addresses = command.addresses;
+  if (!command.inputFile.empty()) {
+    AddressFile file = ReadAddressFile(command.inputFile, *job.streams.in);
+    if (file.error) {
+      PrintTo(job.streams.err, "yunjing: " + *file.error);
+      return kExitUsage;
+    }
+    job.addresses.insert(job.addresses.end(), file.addresses.begin(), file.addresses.end());
+  }
+  if (job.addresses.empty()) {
+    PrintTo(job.streams.err, "yunjing: 没有地址：" + command.inputFile + " 中只有空行或注释");
+    return kExitUsage;
+  }
+  return std::nullopt;
+}
+
+ArticleSettings SettingsFor(const CommandLine& command, const ConsoleStreams& streams) {
+  ArticleSettings settings;
+  if (!command.directory.empty()) settings.directory = command.directory;
+  settings.siteDomain = command.siteDomain;
+  settings.jobs = command.jobs;
+  settings.continueExisting = command.continueExisting;
+  settings.writeAlbum = command.writeAlbum;
+  settings.writeMetadata = command.writeMetadata;
+  settings.network.proxy = command.proxy;
+  settings.quiet = command.quiet;
+  // With --json standard output carries nothing but JSON.
+  settings.out = command.json ? streams.err : streams.out;
+  settings.err = streams.err;
+  settings.interactive = IsTerminal(settings.out);
+  settings.columns = settings.interactive ? TerminalColumns(settings.out) : 0;
+  return settings;
+}
+
+int Run(Job& job) {
+  if (const auto status = CollectAddresses(job)) return *status;
+  const CommandLine& command = job.command;
+  if (!command.simulate) {
+    if (const auto problem = PrepareDirectory(job.settings.directory)) {
+      PrintTo(job.streams.err, "yunjing: " + *problem);
+      return kExitBadAddress;
+    }
   }
 
-  std::string directory = command.directory.empty() ? "." : command.directory;
-  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  if (!std::filesystem::is_directory(directory)) {
-    std::fprintf(stderr, "yunjing: 无法创建目录 %s\n", directory.c_str());
-    return kExitSomeFailed;
+  const size_t count = job.addresses.size();
+  std::vector<ArticleOutcome> outcomes;
+  int worst = kExitAllSaved;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& address = job.addresses[i];
+    if (count > 1 && !command.quiet) {
+      PrintTo(job.settings.out, ArticleTag(i, count) + TerminalSafe(address));
+    }
+    ArticleOutcome outcome = command.simulate ? SimulateArticle(address, job.settings)
+                                              : SaveArticle(address, job.settings);
+    if (command.json) PrintTo(job.streams.out, OutcomeJson(outcome));
+    for (const std::string& line : FailedPictureLines(outcome, i, count)) {
+      PrintTo(job.streams.err, "yunjing: " + line);
+    }
+    if (!outcome.failure.empty() && !outcome.failurePrinted) {
+      PrintTo(job.streams.err, "yunjing: " + ArticleTag(i, count) + TerminalSafe(outcome.failure) +
+                                   "：" + TerminalSafe(address));
+    }
+    worst = std::max(worst, outcome.status);
+    outcomes.push_back(std::move(outcome));
   }
 
-  std::shared_ptr<ProgramState> state = CreateGlobals();
-  state->winsockSession.Start();
-  if (!command.siteDomain.empty()) state->siteDomain = Utf8ToGbkText(command.siteDomain);
-  state->baseDirectory = Utf8ToGbkText(directory);
-
-  const Outcome outcome = Harvest(state, address, command.quiet);
-  const Text siteDomain = state->siteDomain;
-  DestroyGlobals(state);
-  if (demo) demo->Stop();
-
-  if (outcome.start == StartOutcome::kAddressRefused) {
-    std::fprintf(stderr, "yunjing: 地址中没有站点域名 %s：%s\n", GbkToUtf8(siteDomain).c_str(),
-                 address.c_str());
-    return kExitBadAddress;
+  if (job.demo) {
+    job.demo->Stop();
+    if (!command.quiet && !command.simulate && outcomes.front().ran) {
+      ListFolder(job.settings.out, outcomes.front().article.folder);
+    }
   }
-  if (outcome.invalidPage) {
-    std::fprintf(stderr, "yunjing: 页面中没有找到文章标题或图片：%s\n", address.c_str());
-    return kExitBadAddress;
+  if (count > 1 && !command.quiet) {
+    for (size_t i = 0; i < count; ++i)
+      PrintTo(job.settings.out, SummaryLine(outcomes[i], i, count));
   }
-  if (command.demo && !command.quiet) ListFolder(outcome.folder);
-  if (outcome.failedCount > 0) {
-    std::fprintf(stderr, "yunjing: %d 个图片未能保存（共 %d 个）\n", outcome.failedCount,
-                 outcome.pictureCount);
-    return kExitSomeFailed;
-  }
-  return kExitAllSaved;
+  return worst;
 }
 
 }  // namespace
 
-std::string UsageText() {
-  return "用法: yunjing                      打开窗口\n"
-         "      yunjing [选项] 地址           不开窗口，保存这篇文章\n"
-         "      yunjing --demo [选项]         在本机启动示例文章并保存它\n"
-         "\n"
-         "选项:\n"
-         "  --dir 目录            文章文件夹放在这个目录里（默认：当前目录）\n"
-         "  --site-domain 域名    地址必须包含的站点域名（默认：yunjingji.com，\n"
-         "                        或环境变量 YUNJING_SITE_DOMAIN）\n"
-         "  -q, --quiet           只输出错误\n"
-         "  -h, --help            显示本说明\n"
-         "  -V, --version         显示版本\n"
-         "\n"
-         "退出状态: 0 全部图片已保存，1 有图片未能保存，2 地址有误或无效。\n";
-}
-
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  CommandLine command;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    auto value = [&](std::string& target) {
-      if (i + 1 >= arguments.size()) {
-        command.error = argument + " 需要一个值";
-      } else {
-        target = arguments[++i];
-      }
-    };
-    if (argument == "-h" || argument == "--help") {
-      command.help = true;
-    } else if (argument == "-V" || argument == "--version") {
-      command.version = true;
-    } else if (argument == "-q" || argument == "--quiet") {
-      command.quiet = true;
-    } else if (argument == "--demo") {
-      command.demo = true;
-    } else if (argument == "--dir") {
-      value(command.directory);
-    } else if (argument.rfind("--dir=", 0) == 0) {
-      command.directory = argument.substr(6);
-    } else if (argument == "--site-domain") {
-      value(command.siteDomain);
-    } else if (argument.rfind("--site-domain=", 0) == 0) {
-      command.siteDomain = argument.substr(14);
-    } else if (argument.size() > 1 && argument[0] == '-' && argument != "--") {
-      command.error = "未知选项 " + argument;
-    } else {
-      if (argument == "--") {
-        if (++i >= arguments.size()) break;
-      }
-      if (!command.address.empty()) command.error = "只能给一个地址";
-      command.address = arguments[i];
-    }
-    if (!command.error.empty()) return command;
-  }
-  if (!command.help && !command.version && command.address.empty() && !command.demo) {
-    command.error = "缺少地址";
-  }
-  if (command.demo && !command.address.empty()) command.error = "--demo 不需要地址";
-  return command;
-}
-
-std::optional<int> RunCommandLine(int argc, char** argv) {
+std::optional<int> RunCommandLine(int argc, char** argv, const ConsoleStreams& streams) {
   if (argc <= 1) return std::nullopt;
-  const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  if (command.help) {
-    std::fputs(UsageText().c_str(), stdout);
+  Job job;
+  job.command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  job.streams = streams;
+  if (job.command.help) {
+    std::fputs(UsageText().c_str(), streams.out);
     return kExitAllSaved;
   }
-  if (command.version) {
-    std::printf("yunjing %s\n", kVersion);
+  if (job.command.version) {
+    PrintTo(streams.out, std::string("yunjing ") + YUNJING_VERSION);
     return kExitAllSaved;
   }
-  if (!command.error.empty()) {
-    std::fprintf(stderr, "yunjing: %s\n\n%s", command.error.c_str(), UsageText().c_str());
+  if (!job.command.error.empty()) {
+    std::fprintf(streams.err, "yunjing: %s\n\n%s", job.command.error.c_str(), UsageText().c_str());
     return kExitUsage;
   }
-  return Run(command);
+  job.settings = SettingsFor(job.command, streams);
+  return Run(job);
 }
 
 }  // namespace yj

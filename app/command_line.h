@@ -1,36 +1,25 @@
-// The program without a window: `yunjing [--dir DIR] [--site-domain DOMAIN] ADDRESS`
-// runs the same harvest and download queue as the window, for scripts and terminals.
+// The program without a window: `yunjing [options] ADDRESS...` runs the same
+// harvest and download queue as the window, article after article, for scripts
+// and terminals. The options and exit statuses: app/cli_options.h.
 #pragma once
 
+#include <cstdio>
+#include <iostream>
 #include <optional>
-#include <string>
-#include <vector>
+
+#include "app/cli_options.h"
 
 namespace yj {
 
-inline constexpr int kExitAllSaved = 0;
-inline constexpr int kExitSomeFailed = 1;
-inline constexpr int kExitBadAddress = 2;
-inline constexpr int kExitUsage = 64;
-
-struct CommandLine {
-  bool help = false;
-  bool version = false;
-  bool quiet = false;
-  bool demo = false;
-  std::string directory;   // UTF-8; empty: the current directory
-  std::string siteDomain;  // UTF-8; empty: the program's setting
-  std::string address;     // UTF-8
-  std::string error;       // set when the arguments make no sense
+// Where the command line reads addresses (-i -) and writes.
+struct ConsoleStreams {
+  std::istream* in = &std::cin;
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
 };
 
-// Reads the arguments after the program name.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
-
-// Runs the command line, or gives nullopt when there are no arguments and the
-// window is wanted.
-std::optional<int> RunCommandLine(int argc, char** argv);
-
-std::string UsageText();
+// Runs the command line and gives its exit status, or nullopt when there are
+// no arguments and the window is wanted.
+std::optional<int> RunCommandLine(int argc, char** argv, const ConsoleStreams& streams = {});
 
 }  // namespace yj

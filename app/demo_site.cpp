@@ -1,11 +1,6 @@
 #include "app/demo_site.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <httplib.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -19,36 +14,24 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <list>
+#include <charconv>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
 
-#include "net/socket/http_header.h"
-#include "text/gbk_text.h"
-
 namespace yj {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kArticlePath = "/yunjingji.com/article/demo.html";
 constexpr std::string_view kPicturePrefix = "/photos/";
 constexpr std::string_view kPictureSuffix = ".jpg";
-constexpr size_t kMaxRequestHeadBytes = 16 * 1024;
-constexpr size_t kMaxConnections = 32;
-constexpr auto kRequestWait = std::chrono::seconds(10);  // for the whole request head
-constexpr auto kAnswerWait = std::chrono::seconds(30);   // for the peer to take the answer
-constexpr auto kLingerWait = std::chrono::seconds(2);    // for the peer to close after it
+// A client that stops sending in the middle of a request holds its connection
+// this long at most, and so does Stop.
+constexpr time_t kReadTimeoutSeconds = 1;
+constexpr time_t kKeepAliveSeconds = 1;
 constexpr int kSkyHues[] = {28, 205, 330, 95, 265};
-
-std::string SystemError(const char* what) {
-  return std::string(what) + ": " + std::generic_category().message(errno);
-}
 
 // ---------------------------------------------------------------------------
 // Pictures
@@ -156,156 +139,66 @@ std::string BuildPage(uint16_t port) {
 // ---------------------------------------------------------------------------
 // HTTP
 
-enum class Wait { kReady, kStopped, kTimedOut, kFailed };
-
-int MillisecondsLeft(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left <= 0 ? 0 : static_cast<int>(left);
+// The picture numbered by `path` ("/photos/3.jpg"), from 1; 0 for any other path.
+size_t PictureNumber(std::string_view path, size_t count) {
+  if (!path.starts_with(kPicturePrefix) || !path.ends_with(kPictureSuffix)) return 0;
+  const std::string_view digits = path.substr(
+      kPicturePrefix.size(), path.size() - kPicturePrefix.size() - kPictureSuffix.size());
+  size_t number = 0;
+  const auto [end, problem] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (problem != std::errc() || end != digits.data() + digits.size()) return 0;
+  return number >= 1 && number <= count ? number : 0;
 }
 
-// Waits for `events` on `fd` (none when negative), for the stop pipe, or until
-// `timeoutMs` has passed, whichever comes first.
-Wait WaitFor(int fd, short events, int stopFd, int timeoutMs) {
-  pollfd fds[2] = {{stopFd, POLLIN, 0}, {fd, events, 0}};
-  const nfds_t count = fd >= 0 ? 2 : 1;
-  for (;;) {
-    const int n = poll(fds, count, timeoutMs);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Wait::kFailed;
-    if (fds[0].revents != 0) return Wait::kStopped;
-    if (n == 0) return Wait::kTimedOut;
-    return Wait::kReady;  // also on POLLERR and POLLHUP: the next call tells
-  }
-}
-
-// Bytes read (> 0), 0 when the peer has closed, -1 on failure, stop or time-out.
-long ReceiveSome(int fd, int stopFd, char* buffer, size_t capacity, Clock::time_point deadline) {
-  for (;;) {
-    const ssize_t n = recv(fd, buffer, capacity, 0);
-    if (n >= 0) return static_cast<long>(n);
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-    if (WaitFor(fd, POLLIN, stopFd, MillisecondsLeft(deadline)) != Wait::kReady) return -1;
-  }
-}
-
-bool SendAll(int fd, int stopFd, std::string_view bytes, Clock::time_point deadline) {
-  while (!bytes.empty()) {
-    const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    if (WaitFor(fd, POLLOUT, stopFd, MillisecondsLeft(deadline)) != Wait::kReady) return false;
-  }
-  return true;
-}
-
-// Ends the sending side and reads whatever the peer still sends (a client may
-// put extra blank lines after its request) until it closes, so that closing
-// never turns into a reset that could cost the peer the end of the answer.
-void CloseGently(int fd, int stopFd) {
-  shutdown(fd, SHUT_WR);
-  const auto deadline = Clock::now() + kLingerWait;
-  char sink[4096];
-  while (ReceiveSome(fd, stopFd, sink, sizeof sink, deadline) > 0) {
-  }
-  close(fd);
-}
-
-// Decimal digits as a number that stops growing at a value no body reaches.
-std::optional<uint64_t> ParseCount(std::string_view digits) {
-  if (digits.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value >= (uint64_t{1} << 60) ? value : value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return value;
-}
-
-// One byte range of a "Range" value: "bytes=N-", "bytes=N-M" or "bytes=-K".
+// The one byte range asked for, as first and last byte inside `size`; nothing
+// for a request without a single range. `unsatisfiable` when it starts at or
+// beyond the end.
 struct ByteRange {
-  std::optional<uint64_t> first;
-  std::optional<uint64_t> last;  // with `first`: the last byte; alone: a suffix length
+  size_t first = 0, last = 0;
+  bool unsatisfiable = false;
 };
-
-// Nothing for a value this server does not honour (several ranges, another
-// unit, bad syntax): the whole body is sent then.
-std::optional<ByteRange> ParseRange(std::string_view value) {
-  constexpr std::string_view kUnit = "bytes=";
-  if (value.size() < kUnit.size() || !EqualsIgnoringCase(value.substr(0, kUnit.size()), kUnit)) {
-    return std::nullopt;
+std::optional<ByteRange> AskedRange(const httplib::Request& request, size_t size) {
+  if (request.ranges.size() != 1) return std::nullopt;
+  const auto [first, last] = request.ranges.front();  // -1: not given
+  if (first < 0) {                                    // "bytes=-K": the last K bytes
+    if (last <= 0 || size == 0) return ByteRange{0, 0, true};
+    return ByteRange{size - std::min(static_cast<size_t>(last), size), size - 1, false};
   }
-  const std::string_view rangeText = TrimBlanks(value.substr(kUnit.size()));
-  const size_t dash = rangeText.find('-');
-  if (dash == std::string_view::npos) return std::nullopt;
-  const std::string_view firstText = TrimBlanks(rangeText.substr(0, dash));
-  const std::string_view lastText = TrimBlanks(rangeText.substr(dash + 1));
-  ByteRange range{ParseCount(firstText), ParseCount(lastText)};
-  if (!firstText.empty() && !range.first) return std::nullopt;
-  if (!lastText.empty() && !range.last) return std::nullopt;
-  if (!range.first && !range.last) return std::nullopt;
-  if (range.first && range.last && *range.last < *range.first) return std::nullopt;
-  return range;
+  if (static_cast<size_t>(first) >= size) return ByteRange{0, 0, true};
+  const size_t end = last < 0 ? size - 1 : std::min(static_cast<size_t>(last), size - 1);
+  return ByteRange{static_cast<size_t>(first), end, false};
 }
 
-const char* ReasonPhrase(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 206:
-      return "Partial Content";
-    case 400:
-      return "Bad Request";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 416:
-      return "Range Not Satisfiable";
-    default:
-      return "Status";
+// The whole body, or the byte range asked for with 206; a range that starts at
+// or beyond the end gets the answer a resuming client needs to see that its
+// partial file is whole: 416 with "Content-Range: bytes */size".
+//
+// httplib would cut the range itself, but it does not clamp a last byte beyond
+// the end and answers 416 with a range in place of "*/size", so the request's
+// parsed ranges are taken over here and cleared (the request object is
+// httplib's own, not const; only the handler's view of it is).
+void Serve(const httplib::Request& request, httplib::Response& response, const std::string& body,
+           const char* contentType) {
+  const std::optional<ByteRange> range = AskedRange(request, body.size());
+  const_cast<httplib::Request&>(request).ranges.clear();
+  response.set_header("Accept-Ranges", "bytes");
+  const std::string size = std::to_string(body.size());
+  if (!range) {
+    response.set_content(body, contentType);
+  } else if (range->unsatisfiable) {
+    response.status = 416;
+    response.set_header("Content-Range", "bytes */" + size);
+  } else {
+    response.status = 206;
+    response.set_header("Content-Range", "bytes " + std::to_string(range->first) + "-" +
+                                             std::to_string(range->last) + "/" + size);
+    response.set_content(body.substr(range->first, range->last - range->first + 1), contentType);
   }
 }
 
-std::string Answer(int status, std::string_view contentType, std::string_view body,
-                   std::string_view extraLines = {}, bool withBody = true) {
-  std::string text = "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) + "\r\n";
-  text += "Content-Type: ";
-  text += contentType;
-  text += "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
-  text += extraLines;
-  text += "Connection: close\r\n\r\n";
-  if (withBody) text += body;
-  return text;
-}
-
-std::string ErrorAnswer(int status, std::string_view extraLines = {}, bool withBody = true) {
-  const std::string body = std::to_string(status) + " " + ReasonPhrase(status) + "\n";
-  return Answer(status, "text/plain; charset=utf-8", body, extraLines, withBody);
-}
-
-// The answer for `body`, whole or the byte range that `rangeValue` asks for.
-std::string ResourceAnswer(std::string_view body, std::string_view contentType,
-                           std::optional<std::string_view> rangeValue, bool withBody) {
-  const uint64_t size = body.size();
-  const std::optional<ByteRange> range = rangeValue ? ParseRange(*rangeValue) : std::nullopt;
-  if (!range) return Answer(200, contentType, body, "Accept-Ranges: bytes\r\n", withBody);
-  const bool satisfiable = range->first ? *range->first < size : *range->last > 0 && size > 0;
-  if (!satisfiable) {
-    return ErrorAnswer(416, "Content-Range: bytes */" + std::to_string(size) + "\r\n", withBody);
-  }
-  // A suffix range ("-K") is the last K bytes; a last byte beyond the end means the end.
-  const uint64_t first = range->first ? *range->first : size - std::min(*range->last, size);
-  const uint64_t last = range->first && range->last ? std::min(*range->last, size - 1) : size - 1;
-  const std::string extra = "Accept-Ranges: bytes\r\nContent-Range: bytes " +
-                            std::to_string(first) + "-" + std::to_string(last) + "/" +
-                            std::to_string(size) + "\r\n";
-  return Answer(206, contentType, body.substr(first, last - first + 1), extra, withBody);
+void Refuse(httplib::Response& response, int status, const char* text) {
+  response.status = status;
+  response.set_content(std::to_string(status) + " " + text + "\n", "text/plain; charset=utf-8");
 }
 
 }  // namespace
@@ -314,31 +207,19 @@ std::string ResourceAnswer(std::string_view body, std::string_view contentType,
 // The server
 
 struct DemoSite::Impl {
-  struct Worker {
-    std::thread thread;
-    std::atomic<bool> done{false};
-  };
-
   std::string page;
   std::vector<std::string> pictures;
   std::string error;
   uint16_t port = 0;
-  int listenFd = -1;
-  int stopRead = -1;
-  int stopWrite = -1;
+  httplib::Server server;
+  std::thread serverThread;
   std::atomic<bool> running{false};
+  std::atomic<bool> listenEnded{false};
   std::atomic<size_t> requests{0};
-  std::thread acceptThread;
-  std::list<Worker> workers;  // touched by the accept thread, then by Stop once it has ended
   std::mutex stopMutex;
-  bool stopped = false;
 
   bool Start();
-  void AcceptLoop();
-  void ReapFinishedWorkers();
-  void Serve(int fd);
-  std::string Respond(std::string_view head) const;
-  void CloseDescriptors();
+  void Answer(const httplib::Request& request, httplib::Response& response) const;
 };
 
 bool DemoSite::Impl::Start() {
@@ -349,159 +230,52 @@ bool DemoSite::Impl::Start() {
       return false;
     }
   }
-
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = SystemError("pipe");
+  server.set_read_timeout(kReadTimeoutSeconds);
+  server.set_keep_alive_timeout(kKeepAliveSeconds);
+  // One handler before httplib's routing answers everything: paths are compared
+  // as they are, and nothing reaches httplib's pattern router.
+  server.set_pre_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) {
+        ++requests;
+        Answer(request, response);
+        return httplib::Server::HandlerResponse::Handled;
+      });
+  const int bound = server.bind_to_any_port("127.0.0.1");
+  if (bound <= 0) {
+    error = "bind 127.0.0.1: " + std::generic_category().message(errno);
     return false;
   }
-  stopRead = pipeFds[0];
-  stopWrite = pipeFds[1];
-
-  listenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (listenFd < 0) {
-    error = SystemError("socket");
-    return false;
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  if (bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    error = SystemError("bind");
-    return false;
-  }
-  if (listen(listenFd, 16) != 0) {
-    error = SystemError("listen");
-    return false;
-  }
-  socklen_t length = sizeof address;
-  if (getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    error = SystemError("getsockname");
-    return false;
-  }
-  port = ntohs(address.sin_port);
+  port = static_cast<uint16_t>(bound);
   page = BuildPage(port);
-
   try {
-    acceptThread = std::thread([this] { AcceptLoop(); });
+    serverThread = std::thread([this] {
+      server.listen_after_bind();
+      listenEnded = true;
+    });
   } catch (const std::system_error& e) {
     error = std::string("thread: ") + e.what();
+    return false;
+  }
+  // httplib's stop() does nothing before the listening loop runs: wait for it,
+  // so that a Stop right after the start cannot leave the thread listening.
+  while (!server.is_running() && !listenEnded) std::this_thread::yield();
+  if (listenEnded) {
+    error = "listen 127.0.0.1:" + std::to_string(port) + " failed";
     return false;
   }
   running = true;
   return true;
 }
 
-void DemoSite::Impl::AcceptLoop() {
-  for (;;) {
-    const Wait wait = WaitFor(listenFd, POLLIN, stopRead, -1);
-    if (wait == Wait::kStopped || wait == Wait::kFailed) return;
-    const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) {
-        continue;
-      }
-      // Out of descriptors or memory: give the open connections time to end.
-      if (WaitFor(-1, 0, stopRead, 100) == Wait::kStopped) return;
-      continue;
-    }
-    ReapFinishedWorkers();
-    if (workers.size() >= kMaxConnections) {
-      close(fd);
-      continue;
-    }
-    Worker& worker = workers.emplace_back();
-    try {
-      worker.thread = std::thread([this, fd, &worker] {
-        Serve(fd);
-        worker.done = true;
-      });
-    } catch (const std::system_error&) {
-      workers.pop_back();
-      close(fd);
-    }
+void DemoSite::Impl::Answer(const httplib::Request& request, httplib::Response& response) const {
+  const size_t number = PictureNumber(request.path, pictures.size());
+  if (request.path != kArticlePath && number == 0) return Refuse(response, 404, "Not Found");
+  if (request.method != "GET" && request.method != "HEAD") {
+    response.set_header("Allow", "GET, HEAD");
+    return Refuse(response, 405, "Method Not Allowed");
   }
-}
-
-void DemoSite::Impl::ReapFinishedWorkers() {
-  for (auto it = workers.begin(); it != workers.end();) {
-    if (it->done) {
-      it->thread.join();
-      it = workers.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-void DemoSite::Impl::Serve(int fd) {
-  std::string head;
-  const auto requestDeadline = Clock::now() + kRequestWait;
-  char buffer[4096];
-  size_t headEnd;
-  while ((headEnd = head.find("\r\n\r\n")) == std::string::npos &&
-         head.size() <= kMaxRequestHeadBytes) {
-    const long n = ReceiveSome(fd, stopRead, buffer, sizeof buffer, requestDeadline);
-    if (n <= 0) {
-      close(fd);
-      return;
-    }
-    head.append(buffer, static_cast<size_t>(n));
-  }
-  requests.fetch_add(1);
-  std::string answer;
-  if (headEnd == std::string::npos || headEnd + 4 > kMaxRequestHeadBytes) {
-    answer = ErrorAnswer(400);
-  } else {
-    head.resize(headEnd + 2);  // through the last header line's CR LF
-    answer = Respond(head);
-  }
-  SendAll(fd, stopRead, answer, Clock::now() + kAnswerWait);
-  CloseGently(fd, stopRead);
-}
-
-std::string DemoSite::Impl::Respond(std::string_view head) const {
-  const std::string_view requestLine = head.substr(0, head.find("\r\n"));
-  const size_t firstSpace = requestLine.find(' ');
-  const size_t secondSpace = firstSpace == std::string_view::npos
-                                 ? std::string_view::npos
-                                 : requestLine.find(' ', firstSpace + 1);
-  if (secondSpace == std::string_view::npos ||
-      !requestLine.substr(secondSpace + 1).starts_with("HTTP/")) {
-    return ErrorAnswer(400);
-  }
-  const std::string_view method = requestLine.substr(0, firstSpace);
-  std::string_view path = requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1);
-  const bool isHead = method == "HEAD";
-  if (method != "GET" && !isHead) return ErrorAnswer(405, "Allow: GET, HEAD\r\n");
-
-  // An absolute target ("http://host:port/path") stands for its path.
-  if (const size_t scheme = path.find("://"); scheme != std::string_view::npos) {
-    const size_t slash = path.find('/', scheme + 3);
-    path = slash == std::string_view::npos ? std::string_view("/") : path.substr(slash);
-  }
-  path = path.substr(0, path.find_first_of("?#"));
-
-  const std::optional<std::string_view> range = HeaderFieldValue(head, "Range");
-  if (path == kArticlePath) {
-    return ResourceAnswer(page, "text/html; charset=utf-8", range, !isHead);
-  }
-  if (path.starts_with(kPicturePrefix) && path.ends_with(kPictureSuffix)) {
-    const std::optional<uint64_t> number = ParseCount(path.substr(
-        kPicturePrefix.size(), path.size() - kPicturePrefix.size() - kPictureSuffix.size()));
-    if (number && *number >= 1 && *number <= pictures.size()) {
-      return ResourceAnswer(pictures[*number - 1], "image/jpeg", range, !isHead);
-    }
-  }
-  return ErrorAnswer(404, {}, !isHead);
-}
-
-void DemoSite::Impl::CloseDescriptors() {
-  for (int* fd : {&listenFd, &stopRead, &stopWrite}) {
-    if (*fd >= 0) close(*fd);
-    *fd = -1;
-  }
+  if (number == 0) return Serve(request, response, page, "text/html; charset=utf-8");
+  Serve(request, response, pictures[number - 1], "image/jpeg");
 }
 
 DemoSite::DemoSite() : impl_(std::make_unique<Impl>()) {
@@ -512,31 +286,19 @@ DemoSite::~DemoSite() {
   Stop();
 }
 
-void DemoSite::Stop() {
-  std::lock_guard<std::mutex> lock(impl_->stopMutex);
-  if (impl_->stopped) return;
-  impl_->stopped = true;
-  impl_->running = false;
-  if (impl_->stopWrite >= 0) {
-    // Never read: the pipe stays readable, so every wait of every server thread ends.
-    const char byte = 1;
-    while (write(impl_->stopWrite, &byte, 1) < 0 && errno == EINTR) {
-    }
-  }
-  if (impl_->acceptThread.joinable()) impl_->acceptThread.join();
-  for (Impl::Worker& worker : impl_->workers) {
-    if (worker.thread.joinable()) worker.thread.join();
-  }
-  impl_->workers.clear();
-  impl_->CloseDescriptors();
-}
-
 bool DemoSite::IsRunning() const {
   return impl_->running;
 }
 
 std::string DemoSite::ErrorText() const {
   return impl_->error;
+}
+
+void DemoSite::Stop() {
+  std::lock_guard lock(impl_->stopMutex);
+  impl_->running = false;
+  impl_->server.stop();
+  if (impl_->serverThread.joinable()) impl_->serverThread.join();
 }
 
 uint16_t DemoSite::Port() const {

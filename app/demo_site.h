@@ -3,13 +3,11 @@
 // so that the whole job (page, folder, summary, pictures) can be watched without
 // a network.
 //
-// The server listens on a port picked by the system and runs on its own thread,
-// with one short-lived thread per connection. Every answer carries
-// Content-Length and "Connection: close", and the connection is closed after it.
-// Pictures (and the page) honour "Range: bytes=N-" and "Range: bytes=N-M" with
-// 206 Partial Content; a start at or beyond the size gets 416 with
-// "Content-Range: bytes */size". GET and HEAD are served, other methods get 405,
-// other paths 404.
+// The server is cpp-httplib's, on a port picked by the system, answering from
+// its own threads. Pictures (and the page) honour single byte ranges with 206
+// Partial Content, so a download broken off is resumed; a range that starts at
+// or beyond the end gets 416 with "Content-Range: bytes */size". GET and HEAD
+// are served, other methods get 405, other paths 404.
 //
 // The pictures are JPEG files drawn with QImage and QPainter when the site is
 // made; no application object is needed for that (Qt's JPEG writer is a plugin
@@ -60,12 +58,13 @@ class DemoSite {
   std::string PageBytes() const;
   std::vector<std::string> PictureBytes() const;
 
-  // Requests read in full so far, whatever their answer.
+  // Requests read in full and understood so far, whatever their answer (the
+  // malformed ones httplib answers with 400 or 414 itself are not counted).
   size_t RequestCount() const;
 
-  // Closes the listening socket and every open connection and joins all the
-  // server's threads; returns promptly even when a client keeps a connection
-  // open. Safe to call more than once, from any thread but a server thread.
+  // Closes the listening socket and joins the server's threads; an idle
+  // connection ends at once, one in the middle of a request within a second.
+  // Safe to call more than once, from any thread but a server thread.
   void Stop();
 
  private:

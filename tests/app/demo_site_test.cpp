@@ -64,10 +64,15 @@ class Client {
     return true;
   }
 
-  // Everything up to the server's orderly end of the connection; nothing when the
-  // end does not come within `timeout` or the connection is reset.
-  std::optional<std::string> ReadToEnd(std::chrono::milliseconds timeout = 5s) {
-    return Receive(timeout, false);
+  // The next bytes that arrive: empty when the server has closed, nothing on a
+  // reset or when none come within `timeout`.
+  std::optional<std::string> ReceiveSome(std::chrono::milliseconds timeout) {
+    pollfd fd{fd_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return std::nullopt;
+    char buffer[8192];
+    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    if (n < 0) return std::nullopt;
+    return std::string(buffer, static_cast<size_t>(n));
   }
   // The bytes received until the connection ends, by close or by reset; nothing
   // when it does not end within `timeout`.
@@ -112,24 +117,39 @@ struct Response {
   }
 };
 
-Response ParseResponse(const std::string& raw) {
+// The answer once its head and its Content-Length bytes of body are in (none
+// for HEAD), whether the server keeps the connection or closes it.
+Response ReadAnswer(Client& client, bool head) {
   Response response;
-  const size_t blank = raw.find("\r\n\r\n");
-  if (!raw.starts_with("HTTP/1.1 ") || blank == std::string::npos) return response;
-  response.status = std::stoi(raw.substr(9, 3));
-  response.head = raw.substr(0, blank + 2);
-  response.body = raw.substr(blank + 4);
+  std::string raw;
+  for (;;) {
+    const size_t blank = raw.find("\r\n\r\n");
+    if (blank != std::string::npos) {
+      response.head = raw.substr(0, blank + 2);
+      const std::string length = response.Header("Content-Length");
+      const size_t wanted = head || length == "<missing>" ? 0 : std::stoul(length);
+      if (raw.size() - blank - 4 >= wanted) {
+        response.body = raw.substr(blank + 4, wanted);
+        break;
+      }
+    }
+    const std::optional<std::string> more = client.ReceiveSome(5s);
+    if (!more || more->empty()) {
+      ADD_FAILURE() << "the answer broke off: " << raw.substr(0, 200);
+      return {};
+    }
+    raw += *more;
+  }
+  if (raw.starts_with("HTTP/1.1 ")) response.status = std::stoi(raw.substr(9, 3));
   return response;
 }
 
-// Sends `request` on a fresh connection and reads the answer up to the server's close.
+// Sends `request` on a fresh connection and reads the answer.
 Response Exchange(const DemoSite& site, const std::string& request) {
   Client client(site.Port());
   EXPECT_TRUE(client.connected());
   EXPECT_TRUE(client.Send(request));
-  const std::optional<std::string> raw = client.ReadToEnd();
-  EXPECT_TRUE(raw.has_value()) << "the server did not close after answering";
-  return ParseResponse(raw.value_or(""));
+  return ReadAnswer(client, request.starts_with("HEAD "));
 }
 
 std::string Host(const DemoSite& site) {
@@ -214,7 +234,6 @@ TEST_F(DemoSiteTest, EachPictureIsAWholeJpegOfItsOwn) {
     ASSERT_EQ(answer.status, 200);
     EXPECT_EQ(answer.Header("Content-Type"), "image/jpeg");
     EXPECT_EQ(answer.Header("Content-Length"), std::to_string(pictures[i].size()));
-    EXPECT_EQ(answer.Header("Connection"), "close");
     ASSERT_EQ(answer.body, pictures[i]);
     ASSERT_GE(answer.body.size(), 4u);
     EXPECT_EQ(answer.body.substr(0, 2), "\xFF\xD8");
@@ -251,11 +270,9 @@ TEST_F(DemoSiteTest, RangeRequestsAnswerThePartOrRefuse) {
       {"bytes=10-19", 206, 10, 19},
       {"bytes=100-" + std::to_string(size + 50), 206, 100, size - 1},
       {"bytes=-50", 206, size - 50, size - 1},
+      // A resuming client whose partial file is whole learns the size.
       {"bytes=" + std::to_string(size) + "-", 416},
       {"bytes=" + std::to_string(size + 5000) + "-", 416},
-      {"bytes=99999999999999999999999-", 416},
-      {"lines=3-", 200, 0, size - 1},
-      {"bytes=5-2", 200, 0, size - 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
@@ -272,6 +289,14 @@ TEST_F(DemoSiteTest, RangeRequestsAnswerThePartOrRefuse) {
                                                     std::to_string(c.last) + "/" +
                                                     std::to_string(size));
     }
+  }
+
+  // Ranges the server cannot make sense of never give a part of the picture.
+  for (const std::string range : {"bytes=99999999999999999999999-", "lines=3-", "bytes=5-2"}) {
+    SCOPED_TRACE(range);
+    const Response answer = Get(site_, path, "Range: " + range + "\r\n");
+    EXPECT_TRUE(answer.status == 416 || (answer.status == 200 && answer.body == picture))
+        << answer.status;
   }
 
   // The resumed request of the picture downloader, extra blank line included.
@@ -295,7 +320,7 @@ TEST_F(DemoSiteTest, OtherRequestsGetErrorsAndAreCounted) {
       {"POST " + Path(site_.ArticleUrl()) + " HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n",
        405},
       {"nonsense\r\n\r\n", 400},
-      {"GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n\r\n", 400},
+      {"GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n\r\n", 414},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request.substr(0, 60));
@@ -311,7 +336,7 @@ TEST_F(DemoSiteTest, OtherRequestsGetErrorsAndAreCounted) {
   EXPECT_EQ(head.Header("Content-Length"), std::to_string(site_.PictureBytes()[2].size()));
   EXPECT_TRUE(head.body.empty());
 
-  EXPECT_EQ(site_.RequestCount(), std::size(cases) + 1);
+  EXPECT_EQ(site_.RequestCount(), std::size(cases) - 2 + 1);  // the two malformed ones are not
 }
 
 // The program's own picture downloader against the site: a fresh download and
@@ -331,14 +356,16 @@ TEST_F(DemoSiteTest, PictureDownloaderSavesAndResumesEveryPicture) {
       std::ofstream(folder / "4.jpg.tmp", std::ios::binary) << picture.substr(0, *partialSize);
     }
     TcpSocket socket;
-    std::atomic<int32_t> total{0};
-    std::atomic<int32_t> received{0};
-    ASSERT_EQ(HttpDownload(socket, site_.PictureUrl(4), target.string(), total, received, false, 0,
-                           false, {}, nullptr, 5),
-              kDownloadOk);
+    PictureRequest request;
+    request.address = site_.PictureUrl(4);
+    request.target = target;
+    request.receiveTimeoutSeconds = 5;
+    DownloadProgress progress;
+    const DownloadOutcome outcome = HttpDownload(socket, request, progress);
+    ASSERT_TRUE(outcome.ok()) << GbkToUtf8(outcome.reason);
     EXPECT_EQ(ReadFile(target), picture);
     EXPECT_FALSE(std::filesystem::exists(folder / "4.jpg.tmp"));
-    EXPECT_EQ(total.load(), static_cast<int32_t>(picture.size()));
+    EXPECT_EQ(progress.bytesTotal.load(), static_cast<int64_t>(picture.size()));
   }
   std::filesystem::remove_all(folder);
 }
@@ -355,12 +382,15 @@ TEST_F(DemoSiteTest, StopReturnsPromptlyWhileClientsHoldConnections) {
 
   const auto start = std::chrono::steady_clock::now();
   site_.Stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);  // the read time-out is 1 s
   EXPECT_FALSE(site_.IsRunning());
 
-  // Both held connections were ended without an answer, and nobody listens any more.
+  // Both held connections were ended (the unfinished request perhaps with an
+  // error answer), and nobody listens any more.
   EXPECT_EQ(silent.ReceivedUntilEnd(1s), std::optional<std::string>(""));
-  EXPECT_EQ(halfRequest.ReceivedUntilEnd(1s), std::optional<std::string>(""));
+  const std::optional<std::string> half = halfRequest.ReceivedUntilEnd(1s);
+  ASSERT_TRUE(half.has_value());
+  EXPECT_EQ(half->find("200 OK"), std::string::npos);
   Client late(site_.Port());
   EXPECT_FALSE(late.connected());
   site_.Stop();

@@ -1,0 +1,38 @@
+// The options of the program without a window, read with CLI11.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace yj {
+
+inline constexpr int kExitAllSaved = 0;
+inline constexpr int kExitSomeFailed = 1;
+inline constexpr int kExitBadAddress = 2;  // refused or invalid address, or the page failed
+inline constexpr int kExitUsage = 64;
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool quiet = false;
+  bool demo = false;
+  bool simulate = false;          // show the article, write nothing
+  bool json = false;              // the article(s) as JSON lines on standard output
+  bool continueExisting = false;  // keep complete pictures of the announced size
+  bool writeAlbum = true;
+  bool writeMetadata = false;
+  int jobs = 1;
+  std::string directory;   // UTF-8; empty: the current directory
+  std::string siteDomain;  // UTF-8; empty: the program's setting
+  std::string proxy;
+  std::string inputFile;               // "-": standard input
+  std::vector<std::string> addresses;  // UTF-8, in the order given
+  std::string error;                   // set when the arguments make no sense; names the option
+};
+
+// Reads the arguments after the program name.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+std::string UsageText();
+
+}  // namespace yj
