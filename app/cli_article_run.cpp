@@ -45,22 +45,16 @@ ArticleOutcome SaveArticle(const std::string& address, const ArticleSettings& se
   outcome.address = address;
   std::shared_ptr<ProgramState> state = StateFor(settings);
   const Text siteDomain = state->siteDomain;
-  auto signal = std::make_shared<RunSignal>();
   const TerminalView::Options options{settings.quiet, settings.interactive, settings.columns};
-  auto view = std::make_shared<TerminalView>(Utf8ToGbkText(address), options, *state, signal,
-                                             settings.out, settings.err);
+  auto view = std::make_shared<TerminalView>(Utf8ToGbkText(address), options, *state, settings.out,
+                                             settings.err);
   StartOutcome start = StartOutcome::kBusy;
   {
     LoopFrontEnd front(state, view);
+    front.OnProgress(kRedrawInterval, [view] { view->ShowProgress(); });
     front.RunOnUiThread([&] { start = RequestStart(state, front.port()); });
-    if (start == StartOutcome::kStarted) {
-      // Sleeps until the run ends or a picture's progress changed; redraws at
-      // most every kRedrawInterval, on the UI thread.
-      auto nextRedraw = std::chrono::steady_clock::now();
-      while (signal->WaitForNews(nextRedraw)) {
-        front.RunOnUiThread([&] { view->ShowProgress(); });
-        nextRedraw = std::chrono::steady_clock::now() + kRedrawInterval;
-      }
+    // Sleeps until the run has ended; woken by the end itself.
+    while (start == StartOutcome::kStarted && !front.WaitForRunsEnded(1, std::chrono::hours(1))) {
     }
   }  // the UI loop has stopped: the view is ours to read
 

@@ -76,14 +76,9 @@ std::string FinishedLine(const PictureRecord& record, int32_t pictureCount, doub
   }
 }
 
-TerminalView::TerminalView(Text address, Options options, const ProgramState& state,
-                           std::shared_ptr<RunSignal> signal, std::FILE* out, std::FILE* err)
-    : address_(std::move(address)),
-      options_(options),
-      state_(state),
-      signal_(std::move(signal)),
-      out_(out),
-      err_(err) {}
+TerminalView::TerminalView(Text address, Options options, const ProgramState& state, std::FILE* out,
+                           std::FILE* err)
+    : address_(std::move(address)), options_(options), state_(state), out_(out), err_(err) {}
 
 void TerminalView::PrintLine(const std::string& utf8) {
   if (options_.quiet) return;
@@ -155,10 +150,6 @@ void TerminalView::PictureFinished(const PictureRecord& record) {
   ShowProgress();
 }
 
-void TerminalView::ProgressChanged() {
-  signal_->NoteProgress();
-}
-
 double TerminalView::BytesPerSecond(const PictureProgress& picture) {
   Timing& timing = timings_[picture.number];
   const Clock::time_point now = Clock::now();
@@ -191,7 +182,6 @@ void TerminalView::RunFinished(const ArticleRecord& article) {
   std::fflush(out_);
   ending_.finished = true;
   ending_.article = article;
-  signal_->NoteEnd();
 }
 
 void TerminalView::PageFailed(const Text& reason) {
@@ -200,7 +190,6 @@ void TerminalView::PageFailed(const Text& reason) {
   for (const Text& message : messages_) failure += message + " ";
   ending_.failure = failure + reason;
   PrintError(Safe(*ending_.failure));
-  signal_->NoteEnd();
 }
 
 void TerminalView::Notice(const Text& text) {

@@ -3,10 +3,9 @@
 // per finished picture (saved, kept or failed with its reason) and, on a
 // terminal, a progress line of the pictures in flight redrawn in place.
 //
-// Every call but ProgressChanged comes on the UI thread (the LoopFrontEnd's
-// loop). ProgressChanged comes from download threads and only raises the
-// RunSignal; the command line then asks for a redraw on the UI thread, a few
-// times a second at most. Every text a page supplies passes TerminalSafe.
+// Every call comes on the UI thread (the LoopFrontEnd's loop); the front end
+// calls ShowProgress when a picture's progress changed, a few times a second at
+// most. Every text a page supplies passes TerminalSafe.
 #pragma once
 
 #include <chrono>
@@ -17,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "app/cli_run_signal.h"
 #include "queue/download_queue.h"
 #include "queue/program_state.h"
 #include "queue/window_port.h"
@@ -31,17 +29,17 @@ class TerminalView : public WindowPort {
     bool interactive = false;  // the output is a terminal: redraw the progress line in place
     int columns = 0;           // width of the terminal; 0: unknown, lines are not cut
   };
-  // How the run ended, read once RunSignal says it has.
+  // How the run ended, read once the front end says it has.
   struct Ending {
     bool finished = false;        // RunFinished came: `article` holds every picture's outcome
     std::optional<Text> failure;  // PageFailed came: the message and why (GBK)
     ArticleRecord article;
   };
 
-  // `state` is read for the progress of the pictures in flight; `signal` hears
-  // of progress and of the end. Both must outlive the view's use.
-  TerminalView(Text address, Options options, const ProgramState& state,
-               std::shared_ptr<RunSignal> signal, std::FILE* out = stdout, std::FILE* err = stderr);
+  // `state` is read for the progress of the pictures in flight; it must
+  // outlive the view's use.
+  TerminalView(Text address, Options options, const ProgramState& state, std::FILE* out = stdout,
+               std::FILE* err = stderr);
 
   Text AddressText() override { return address_; }
   void SetStatusText(const Text& text) override;
@@ -57,7 +55,6 @@ class TerminalView : public WindowPort {
 
   void PictureStarted(int32_t number, int attempt) override;
   void PictureFinished(const PictureRecord& record) override;
-  void ProgressChanged() override;
   void RunFinished(const ArticleRecord& article) override;
   void PageFailed(const Text& reason) override;
   void Notice(const Text& text) override;
@@ -85,7 +82,6 @@ class TerminalView : public WindowPort {
   Text address_;
   Options options_;
   const ProgramState& state_;
-  std::shared_ptr<RunSignal> signal_;
   std::FILE* out_;
   std::FILE* err_;
   Text title_, author_, music_;

@@ -136,6 +136,14 @@ TEST_F(CommandLineRun, SavesAnArticleIntoTheGivenDirectory) {
   EXPECT_TRUE(fs::exists(directory_ / "终端" / "index.html"));
   EXPECT_NE(Out().find("  [1/1] 1.jpg  19.5 KiB"), std::string::npos) << Out();
   EXPECT_EQ(Err(), "");
+  EXPECT_FALSE(fs::exists(directory_ / "终端" / "终端.json"));
+
+  // The album is left out and the metadata written when asked.
+  fs::remove_all(directory_);
+  EXPECT_EQ(Run({"--no-album", "--write-metadata", url}), kExitAllSaved) << Err();
+  EXPECT_FALSE(fs::exists(directory_ / "终端" / "index.html"));
+  EXPECT_NE(ReadFile(directory_ / "终端" / "终端.json").find("\"title\":\"终端\""),
+            std::string::npos);
 }
 
 TEST_F(CommandLineRun, ExitStatusAndOutputOfEachCommandLine) {
@@ -335,6 +343,21 @@ TEST_F(CommandLineRun, SeveralJobsSaveEveryPictureUnderItsNumber) {
   for (size_t i = 0; i < pictures.size(); ++i) {
     EXPECT_EQ(ReadFile(directory_ / "并行" / (std::to_string(i + 1) + ".jpg")), pictures[i]);
   }
+}
+
+TEST_F(CommandLineRun, ProxyCarriesThePageAndThePictures) {
+  // The article's own server knows nothing; the proxy answers for it.
+  const std::string picture = Jpeg(3000, 5);
+  const std::string page = site_.Url("/yunjingji.com/x.html");
+  const std::string pictureUrl = site_.Url("/x/1.jpg");
+  test::ArticleSite proxy;
+  proxy.Serve(pictureUrl, picture);
+  proxy.Serve(page, test::ArticlePageUtf8("代理", "甲", "乙", {{pictureUrl, "一"}}),
+              "text/html; charset=utf-8");
+  EXPECT_EQ(Run({"--proxy", proxy.Url(""), page}), kExitAllSaved) << Err();
+  EXPECT_EQ(ReadFile(directory_ / "代理" / "1.jpg"), picture);
+  EXPECT_EQ(site_.server().RequestCount(), 0u);
+  EXPECT_GE(proxy.server().RequestCount(), 2u);
 }
 
 TEST_F(CommandLineRun, DemoArticleIsSavedWholeAndResumed) {

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "app/cli_terminal_text.h"
 #include "tests/app/cli_test_streams.h"
 #include "text/codepage.h"
@@ -58,9 +55,8 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& piec
 
 TEST(TerminalView, PrintsTheArticleAndOneLinePerFinishedPicture) {
   ProgramState state;
-  auto signal = std::make_shared<RunSignal>();
   test::CapturedStreams streams;
-  TerminalView view("a", {false, false, 0}, state, signal, streams.out(), streams.err());
+  TerminalView view("a", {false, false, 0}, state, streams.out(), streams.err());
   PlayRun(view);
   ExpectInOrder(
       streams.Out(),
@@ -70,16 +66,14 @@ TEST(TerminalView, PrintsTheArticleAndOneLinePerFinishedPicture) {
        "  [3/3] 3.jpg  失败：HTTP 404 Not Found\n", "下载完成，共3个图片，失败1个\n"});
   EXPECT_EQ(streams.Out().find('\r'), std::string::npos);  // nothing is redrawn
   EXPECT_EQ(streams.Out().find('\033'), std::string::npos);
-  EXPECT_TRUE(signal->Ended());
   EXPECT_TRUE(view.ending().finished);
   EXPECT_EQ(view.ending().article.title, "标题");
 }
 
 TEST(TerminalView, QuietPrintsOnlyTheFailureOfAPage) {
   ProgramState state;
-  auto signal = std::make_shared<RunSignal>();
   test::CapturedStreams quiet;
-  TerminalView silent("a", {true, true, 80}, state, signal, quiet.out(), quiet.err());
+  TerminalView silent("a", {true, true, 80}, state, quiet.out(), quiet.err());
   PlayRun(silent);
   silent.ShowMessage(Utf8ToGbkText("地址无效！"), "no", kMessageExclamation);
   silent.PageFailed(Utf8ToGbkText("页面没有标题"));
@@ -90,9 +84,8 @@ TEST(TerminalView, QuietPrintsOnlyTheFailureOfAPage) {
 
 TEST(TerminalView, PageTextsCannotSteerTheTerminal) {
   ProgramState state;
-  auto signal = std::make_shared<RunSignal>();
   test::CapturedStreams streams;
-  TerminalView view("a", {false, false, 0}, state, signal, streams.out(), streams.err());
+  TerminalView view("a", {false, false, 0}, state, streams.out(), streams.err());
   // GBK cannot hold C1 controls or bidi overrides; ESC sequences it can.
   PlayRun(view, "\x1b]0;pwned\x07红\x1b[2J");
   view.Notice("\x1b[31mred");
@@ -141,20 +134,6 @@ TEST(TerminalView, ProgressLineShowsOnePictureInDetailAndSeveralSideBySide) {
             "  [2,3,4/9] 2.jpg 30% 3.jpg 2.0 KiB 4.jpg 0%  2.0 KiB/s");
   // Never as wide as the terminal: the cursor would wrap and the redraw break.
   EXPECT_EQ(ProgressLine({{2, 1, 30, 100}, {3, 1, 20, 100}}, 9, 0, 20).size(), 19u);
-}
-
-TEST(RunSignal, WakesForProgressAndEndsAtOnce) {
-  RunSignal signal;
-  signal.NoteProgress();
-  EXPECT_TRUE(signal.WaitForNews(RunSignal::Clock::now()));
-  // A redraw not due for an hour: the end still cuts the wait short.
-  std::thread ender([&] {
-    signal.NoteProgress();
-    signal.NoteEnd();
-  });
-  EXPECT_FALSE(signal.WaitForNews(RunSignal::Clock::now() + std::chrono::hours(1)));
-  ender.join();
-  EXPECT_FALSE(signal.WaitForNews(RunSignal::Clock::now()));  // and stays ended
 }
 
 }  // namespace
