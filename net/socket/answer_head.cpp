@@ -41,17 +41,25 @@ std::string_view TakeLine(std::string_view& rest) {
   return line;
 }
 
-// "HTTP/<digit>.<digit> <three digits>[ <phrase>]".
+// "HTTP/<digit>.<digit> <three digits>[ <phrase>]", or "HTTP/<digit> ..." as
+// HTTP/2 and HTTP/3 answers are written (minor version 0).
 void ParseStatusLine(std::string_view line, AnswerHead& head) {
   constexpr std::string_view kPrefix = "HTTP/";
-  if (line.size() < 12 || line.substr(0, kPrefix.size()) != kPrefix) return;
-  if (!IsDigit(line[5]) || line[6] != '.' || !IsDigit(line[7]) || line[8] != ' ') return;
-  if (!IsDigit(line[9]) || !IsDigit(line[10]) || !IsDigit(line[11])) return;
-  if (line.size() > 12 && line[12] != ' ') return;
-  head.versionMajor = line[5] - '0';
-  head.versionMinor = line[7] - '0';
-  head.status = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
-  if (line.size() > 13) head.reasonPhrase = std::string(TrimBlanks(line.substr(13)));
+  if (line.size() < 6 || line.substr(0, kPrefix.size()) != kPrefix || !IsDigit(line[5])) return;
+  const int major = line[5] - '0';
+  int minor = 0;
+  std::string_view rest = line.substr(6);
+  if (rest.size() >= 2 && rest[0] == '.' && IsDigit(rest[1])) {
+    minor = rest[1] - '0';
+    rest.remove_prefix(2);
+  }
+  if (rest.size() < 4 || rest[0] != ' ') return;
+  if (!IsDigit(rest[1]) || !IsDigit(rest[2]) || !IsDigit(rest[3])) return;
+  if (rest.size() > 4 && rest[4] != ' ') return;
+  head.versionMajor = major;
+  head.versionMinor = minor;
+  head.status = (rest[1] - '0') * 100 + (rest[2] - '0') * 10 + (rest[3] - '0');
+  if (rest.size() > 5) head.reasonPhrase = std::string(TrimBlanks(rest.substr(5)));
 }
 
 }  // namespace

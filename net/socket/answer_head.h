@@ -19,7 +19,7 @@ struct HeaderField {
 };
 
 struct AnswerHead {
-  int versionMajor = 0;  // 1 for "HTTP/1.x"
+  int versionMajor = 0;  // 1 for "HTTP/1.x", 2 for "HTTP/2"
   int versionMinor = 0;
   int status = 0;  // 0: the status line is no HTTP status line
   std::string reasonPhrase;
