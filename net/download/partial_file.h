@@ -35,7 +35,9 @@ bool WriteOrigin(const std::filesystem::path& file, const PartialOrigin& origin)
 // The size to resume from for a picture at `url`: the partial file's size when
 // it exists and its record names `url` (or it has no record at all: a partial
 // of an earlier version of the program); 0 after deleting a partial file that
-// belongs to another address; 0 when there is none.
+// belongs to another address; 0 when there is none or something other than a
+// regular file stands in its place (left alone: opening it for writing fails
+// and names the problem).
 int64_t ResumableSize(const std::filesystem::path& partial, std::string_view url);
 
 // Deletes the partial file and its record.

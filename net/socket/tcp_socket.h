@@ -3,7 +3,8 @@
 //
 // The handle is 0 when no socket is held, -1 after a failed Create. Waits are
 // poll() on the one socket with whole-second time-outs (so any descriptor number
-// works); receives read at most 8191 bytes. A write to a peer that has gone never
+// works); Receive reads at most 8191 bytes, ReceiveInto as many as the caller's
+// buffer holds. Connect never waits longer than its time-out. A write to a peer that has gone never
 // raises SIGPIPE. Errors stay readable on the failing thread through LastError():
 // the errno of the last failing call, or 10022 (invalid argument) for a host that
 // does not resolve or a Bind address that is not dotted IPv4, set without
