@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/cli_article_run.h"
 #include "app/demo_site.h"
 #include "tests/app/cli_test_streams.h"
 #include "tests/support/article_page.h"
@@ -358,6 +359,44 @@ TEST_F(CommandLineRun, ProxyCarriesThePageAndThePictures) {
   EXPECT_EQ(ReadFile(directory_ / "代理" / "1.jpg"), picture);
   EXPECT_EQ(site_.server().RequestCount(), 0u);
   EXPECT_GE(proxy.server().RequestCount(), 2u);
+}
+
+// On a terminal the picture in flight is drawn while its bytes arrive and the
+// line is cleared when it is done.
+TEST(SaveArticle, DrawsTheProgressOfAPictureWhileItArrives) {
+  const std::string picture = "\xFF\xD8\xFF\xE0" + test::RandomBytes(40000, 3);
+  std::unique_ptr<test::LoopbackServer> server;
+  server = std::make_unique<test::LoopbackServer>([&](const test::RecordedRequest& request) {
+    if (request.target == "/yunjingji.com/a.html") {
+      return test::Reply::Http(
+          200, test::ArticlePageUtf8("慢", "甲", "乙", {{server->Url("/1.jpg"), "一"}}),
+          {"Content-Type: text/html; charset=utf-8"});
+    }
+    // The head and half the body, a pause, then the rest.
+    test::Reply reply = test::Reply::Http(200, picture, {"Content-Type: image/jpeg"});
+    const std::string whole = reply.pieces.at(0).bytes;
+    const size_t half = whole.size() - picture.size() / 2;
+    reply.pieces = {{whole.substr(0, half)}, {whole.substr(half), std::chrono::milliseconds(600)}};
+    return reply;
+  });
+  const fs::path directory =
+      fs::temp_directory_path() / ("yunjing-progress-" + std::to_string(::getpid()));
+  fs::remove_all(directory);
+  fs::create_directories(directory);
+  test::CapturedStreams streams;
+  ArticleSettings settings;
+  settings.directory = directory;
+  settings.interactive = true;
+  settings.columns = 60;
+  settings.out = streams.out();
+  settings.err = streams.err();
+  const ArticleOutcome outcome = SaveArticle(server->Url("/yunjingji.com/a.html"), settings);
+  EXPECT_EQ(outcome.status, kExitAllSaved) << streams.Err();
+  EXPECT_EQ(outcome.saved, 1);
+  const std::string out = streams.Out();
+  EXPECT_NE(out.find("\r  [1/1] 1.jpg  19.5 KiB / 39.1 KiB"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\033[K  [1/1] 1.jpg  39.1 KiB"), std::string::npos) << out;
+  fs::remove_all(directory);
 }
 
 TEST_F(CommandLineRun, DemoArticleIsSavedWholeAndResumed) {
