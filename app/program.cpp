@@ -1,18 +1,21 @@
 #include "app/program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "text/codepage.h"
 
 namespace yj {
 
-std::string ProgramDirectory() {
+namespace fs = std::filesystem;
+
+fs::path ProgramDirectory() {
   std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
   if (error) return {};
   std::string directory = program.parent_path().string();
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
@@ -25,10 +28,31 @@ Text SiteDomainSetting() {
   return Utf8ToGbkText(value);
 }
 
+bool IsWritableDirectory(const fs::path& directory) {
+  std::error_code error;
+  if (directory.empty() || !fs::is_directory(directory, error)) return false;
+  // O_TMPFILE would leave no name behind, but not every file system has it; a
+  // named probe with O_EXCL never touches an existing file.
+  const fs::path probe = directory / (".yunjing-write-test-" + std::to_string(::getpid()));
+  const int handle = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (handle < 0) return false;
+  ::close(handle);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+fs::path WindowSaveDirectory(const fs::path& programDirectory, const fs::path& picturesDirectory) {
+  if (IsWritableDirectory(programDirectory) || picturesDirectory.empty()) return programDirectory;
+  const fs::path pictures = picturesDirectory / kPicturesSubfolder;
+  std::error_code error;
+  fs::create_directories(pictures, error);
+  return IsWritableDirectory(pictures) ? pictures : programDirectory;
+}
+
 std::shared_ptr<ProgramState> CreateGlobals() {
   auto state = std::make_shared<ProgramState>();
   state->siteDomain = SiteDomainSetting();
-  const std::string directory = ProgramDirectory();
+  const fs::path directory = ProgramDirectory();
   if (!directory.empty()) state->baseDirectory = directory;
   return state;
 }

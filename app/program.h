@@ -1,8 +1,8 @@
 // The program-wide state: created at start-up, released when the program ends.
 #pragma once
 
+#include <filesystem>
 #include <memory>
-#include <string>
 
 #include "queue/program_state.h"
 
@@ -11,13 +11,27 @@ namespace yj {
 // Replaces the built-in site domain when set and not empty (UTF-8).
 inline constexpr const char* kSiteDomainVariable = "YUNJING_SITE_DOMAIN";
 
-// The directory of the program file as a native (UTF-8) path without a trailing
-// separator; empty when it cannot be found.
-std::string ProgramDirectory();
+// The folder under the user's pictures folder that an installed window saves into.
+inline constexpr const char* kPicturesSubfolder = "云景集";
+
+// The directory of the program file without a trailing separator; empty when it
+// cannot be found.
+std::filesystem::path ProgramDirectory();
 
 // The domain an accepted address must contain: YUNJING_SITE_DOMAIN, else
 // kDefaultSiteDomain.
 Text SiteDomainSetting();
+
+// True when a file can be created in `directory` (tried, not guessed from the mode
+// bits: a read-only mount or an access list says no even to a privileged user).
+bool IsWritableDirectory(const std::filesystem::path& directory);
+
+// Where the window saves the article folders: beside the program when that
+// directory can be written to; otherwise (an installed program) in
+// `picturesDirectory`/云景集, created when missing. When neither works the program
+// directory stays, and the harvest reports why nothing can be written there.
+std::filesystem::path WindowSaveDirectory(const std::filesystem::path& programDirectory,
+                                          const std::filesystem::path& picturesDirectory);
 
 // The socket objects, the empty picture list and the counters at zero; the site
 // domain from SiteDomainSetting and the program directory as base directory.

@@ -11,6 +11,8 @@
 
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "app/window_rows.h"
+#include "app/window_status.h"
 #include "queue/completion.h"
 
 namespace yj {
@@ -88,7 +90,7 @@ Text QtWindowPort::AddressText() {
 }
 
 void QtWindowPort::SetStatusText(const Text& text) {
-  Invoke([&](MainWindow& window) { window.StatusPart()->setText(ToQString(text)); });
+  Invoke([&](MainWindow& window) { window.Status().SetPartText(ToQString(text)); });
 }
 
 void QtWindowPort::SetLabel(InfoLabel label, const Text& text) {
@@ -108,6 +110,7 @@ int QtWindowPort::AppendRow(const Text& number) {
     auto* item = new QTreeWidgetItem(QStringList{ToQString(number)});
     list->addTopLevelItem(item);
     row = list->indexOfTopLevelItem(item);
+    window.Rows().MarkAppended(row);
   });
   return row;
 }
@@ -165,6 +168,30 @@ void QtWindowPort::RequestTick() {
         }
       },
       Qt::QueuedConnection);
+}
+
+void QtWindowPort::PictureStarted(int32_t number, int attempt) {
+  Invoke([&](MainWindow& window) { window.OnPictureStarted(number, attempt); });
+}
+
+void QtWindowPort::PictureFinished(const PictureRecord& record) {
+  Invoke([&](MainWindow& window) { window.OnPictureFinished(record); });
+}
+
+void QtWindowPort::ProgressChanged() {
+  progressNews_.store(true, std::memory_order_release);
+}
+
+void QtWindowPort::RunFinished(const ArticleRecord& article) {
+  Invoke([&](MainWindow& window) { window.OnRunFinished(article); });
+}
+
+void QtWindowPort::PageFailed(const Text& reason) {
+  Invoke([&](MainWindow& window) { window.OnPageFailed(reason); });
+}
+
+void QtWindowPort::Notice(const Text& text) {
+  Invoke([&](MainWindow& window) { window.OnNotice(text); });
 }
 
 }  // namespace yj

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,17 @@ class QtWindowPort : public WindowPort, public std::enable_shared_from_this<QtWi
   void ProcessPendingMessages() override;
   void RequestTick() override;
 
+  void PictureStarted(int32_t number, int attempt) override;
+  void PictureFinished(const PictureRecord& record) override;
+  // Only notes the news; the window's progress timer picks it up (TakeProgressNews).
+  void ProgressChanged() override;
+  void RunFinished(const ArticleRecord& article) override;
+  void PageFailed(const Text& reason) override;
+  void Notice(const Text& text) override;
+
+  // True when a download's counters have moved since the last call (UI thread).
+  bool TakeProgressNews() { return progressNews_.exchange(false, std::memory_order_acq_rel); }
+
  private:
   // Runs `task` on the UI thread with the window and waits for it. Does nothing
   // when the window has gone or goes before the task could run.
@@ -55,6 +67,7 @@ class QtWindowPort : public WindowPort, public std::enable_shared_from_this<QtWi
   std::mutex mutex_;
   MainWindow* window_;  // null once detached
   MessageBoxHandler messageBoxHandler_;
+  std::atomic<bool> progressNews_{false};
 };
 
 // The box ShowMessage uses unless replaced: text, caption and the icon the flags

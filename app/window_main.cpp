@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QFontDatabase>
+#include <QIcon>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,11 +12,11 @@
 
 #include "app/main_window.h"
 #include "app/program.h"
+#include "app/window_start_report.h"
 
 namespace yj {
 namespace {
 
-constexpr const char* kCjkFontFamily = "Noto Sans CJK SC";
 constexpr int kFontPixelSize = 12;
 
 // Runs a function when the scope it belongs to ends.
@@ -31,19 +32,32 @@ class ScopeExit {
   Function function_;
 };
 
-// A font that has the Chinese characters, when one is installed.
+// A font that has the Chinese characters. Named, not looked up: listing the
+// installed families makes Qt load every font file's description, which costs
+// more than everything else at start-up together; fontconfig substitutes a
+// fallback when the family is missing.
 void UseCjkFont() {
-  const QString family = QString::fromLatin1(kCjkFontFamily);
-  if (!QFontDatabase::families().contains(family)) return;
-  QFont font(family);
+  QFont font(QStringLiteral("Noto Sans CJK SC"));
   font.setPixelSize(kFontPixelSize);
   QApplication::setFont(font);
+}
+
+// The sizes a window manager shows for a window. Every size given goes to the X
+// server as raw pixels at start-up (256 x 256 alone is 256 KiB); launchers and
+// docks take the large ones from the installed icon theme instead.
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 64}) {
+    icon.addFile(QStringLiteral(":/icons/yunjing-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
 }
 
 }  // namespace
 
 int RunWindow(int argc, char** argv) {
-  const std::string directory = ProgramDirectory();
+  StartReport report;  // YUNJING_START_REPORT: when the window first showed
+  const std::filesystem::path directory = ProgramDirectory();
   std::error_code ignored;  // nothing depends on it: article folders go by the base directory
   if (!directory.empty()) std::filesystem::current_path(directory, ignored);
   std::shared_ptr<ProgramState> state = CreateGlobals();
@@ -55,8 +69,15 @@ int RunWindow(int argc, char** argv) {
     state->winsockSession.Start();  // its result shows only as failing downloads
 
     QApplication app(argc, argv);
+    report.Mark("application");
+    QApplication::setWindowIcon(ProgramIcon());
     UseCjkFont();
+    state->baseDirectory = WindowSaveDirectory(
+        directory,
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString());
     MainWindow window(state);
+    report.Mark("window");
+    report.WatchFirstExpose(window);
     window.show();
     exitCode = app.exec();
   }

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "app/qt_window_port.h"
+#include "app/window_status.h"
 #include "tests/app/qt_application.h"
 #include "tests/support/article_page.h"
 #include "tests/support/article_site.h"
@@ -216,8 +220,8 @@ TEST_F(MainWindowTest, EnterHarvestsAndDownloadsAnArticleIntoTheWindow) {
   state_->receiveTimeoutSeconds = 5;
 
   test::ArticleSite site;
-  const std::string first = test::RandomBytes(20000, 1);
-  const std::string second = test::RandomBytes(7000, 2);
+  const std::string first = test::JpegBytes(20000, 1);
+  const std::string second = test::JpegBytes(7000, 2);
   site.Serve("/p/1.jpg", first);
   site.Serve("/p/2.jpg", second);
   site.Serve("/yunjingji.com/a.html",
@@ -268,6 +272,108 @@ TEST_F(MainWindowTest, AFailedPageFetchEndsWithTheInvalidAddressBoxFromTheHarves
   EXPECT_TRUE(messages_[0].onUiThread);
   EXPECT_EQ(window_->StatusPart()->text(), QStringLiteral("就绪！"));
   ASSERT_TRUE(QTest::qWaitFor([this] { return !state_->busy.load(); }, kWaitMs));
+}
+
+// A link or a text with an address dragged from a browser replaces what the
+// address box holds, wherever on the window it is dropped.
+TEST_F(MainWindowTest, ADroppedAddressGoesIntoTheAddressBox) {
+  ShowWindow();
+  struct Case {
+    const char* name;
+    QList<QUrl> urls;
+    QString text;
+    QString expected;  // empty: the drop is refused and the box keeps its text
+  };
+  const QString article = QStringLiteral("https://www.yunjingji.com/article/12345.html");
+  const Case cases[] = {
+      {"link", {QUrl(article)}, article, article},
+      {"local file first, then a link",
+       {QUrl::fromLocalFile(QStringLiteral("/tmp/a.html")), QUrl(article)},
+       QString(),
+       article},
+      {"address inside a sentence",
+       {},
+       QStringLiteral("看这篇 ") + article + QStringLiteral(" 好看"),
+       article},
+      {"address without a scheme",
+       {},
+       QStringLiteral("  www.yunjingji.com/a.html \nsecond line"),
+       QStringLiteral("www.yunjingji.com/a.html")},
+      {"local file only",
+       {QUrl::fromLocalFile(QStringLiteral("/tmp/a.html"))},
+       QString(),
+       QString()},
+      {"blank text", {}, QStringLiteral(" \n\t "), QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AddressBox()->setText(QStringLiteral("请输入地址..."));
+    QMimeData data;
+    if (!c.urls.isEmpty()) data.setUrls(c.urls);
+    if (!c.text.isNull()) data.setText(c.text);
+    const QPoint where = AddressBox()->geometry().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &enter);
+    EXPECT_EQ(enter.isAccepted(), !c.expected.isEmpty());
+    if (!enter.isAccepted()) continue;
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(AddressBox()->text(),
+              c.expected.isEmpty() ? QStringLiteral("请输入地址...") : c.expected);
+  }
+  // The box itself takes no drops: they would be typed into the middle of its text.
+  EXPECT_FALSE(AddressBox()->acceptDrops());
+  EXPECT_TRUE(window_->acceptDrops());
+}
+
+// The additions to the status bar: a bar that cannot overflow on large files, a
+// busy bar while the size is unknown, and a detail text shortened to fit.
+TEST_F(MainWindowTest, TheStatusLineShowsProgressAndShortensItsDetail) {
+  ShowWindow();
+  StatusLine& status = window_->Status();
+  struct Case {
+    int64_t received, total;
+    int maximum, value;
+  };
+  const Case cases[] = {
+      {0, 100, 1000, 0},
+      {50, 100, 1000, 500},
+      {100, 100, 1000, 1000},
+      {150, 100, 1000, 1000},                         // more than announced: full, no more
+      {3'000'000'000LL, 6'000'000'000LL, 1000, 500},  // past 2 GiB
+      {INT64_MAX / 2, INT64_MAX, 1000, 499},          // no overflow near the top
+      {12345, 0, 0, 0},                               // size unknown: busy
+      {0, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.received) + " of " + std::to_string(c.total));
+    status.ShowProgress(2, 7, c.received, c.total);
+    EXPECT_EQ(status.Progress()->maximum(), c.maximum);
+    if (c.maximum > 0) {
+      EXPECT_EQ(status.Progress()->value(), c.value);
+    }
+    EXPECT_EQ(status.Count()->text(), QStringLiteral("2/7"));
+  }
+  status.ClearProgress();
+  EXPECT_TRUE(status.Progress()->isHidden());
+  EXPECT_TRUE(status.Count()->isHidden());
+
+  const QString path = QStringLiteral("/home/用户/图片/云景集/") + QString(40, QChar(u'长')) +
+                       QStringLiteral("/结尾");
+  status.SetDetail(path);
+  EXPECT_EQ(status.DetailText(), path);
+  EXPECT_EQ(status.Detail()->toolTip(), path);
+  const QString shown = status.Detail()->text();
+  EXPECT_LT(shown.size(), path.size());
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/"))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("/结尾"))) << shown.toStdString();
+  EXPECT_TRUE(window_->statusBar()->rect().contains(status.Detail()->geometry()));
+  EXPECT_GT(
+      status.Detail()->x(),
+      QFontMetrics(window_->StatusPart()->font()).horizontalAdvance(window_->StatusPart()->text()));
+  status.SetDetail(QString());
+  EXPECT_TRUE(status.Detail()->isHidden());
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "text/codepage.h"
 
@@ -86,6 +90,47 @@ TEST(ProgramTest, DestroyGlobalsLeavesAStateAWorkerHoldsToTheWorker) {
 
   EXPECT_TRUE(DestroyGlobals(held));
   EXPECT_EQ(held, nullptr);
+}
+
+// The window saves beside the program when it may write there, and into the
+// user's pictures folder when it is installed where it may not.
+TEST(ProgramTest, TheWindowSavesBesideTheProgramOrInThePicturesFolder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("yunjing-save-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "program");
+  fs::create_directories(root / "locked");
+  ::chmod((root / "locked").c_str(), 0555);
+  // Mode bits do not stop a privileged user; /proc takes no new file from anyone.
+  const fs::path readOnly = ::geteuid() == 0 ? fs::path("/proc") : root / "locked";
+  const fs::path pictures = root / "home" / "Pictures";  // missing until needed
+  const fs::path inPictures = pictures / "云景集";
+
+  struct Case {
+    const char* name;
+    fs::path program, pictures, expected;
+  };
+  const Case cases[] = {
+      {"writable program directory", root / "program", pictures, root / "program"},
+      {"read-only program directory", readOnly, pictures, inPictures},
+      {"again: the pictures folder exists now", readOnly, pictures, inPictures},
+      {"no pictures folder known", readOnly, fs::path(), readOnly},
+      {"pictures folder not writable either", readOnly, readOnly / "Pictures", readOnly},
+      {"program directory missing", root / "gone", pictures, inPictures},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WindowSaveDirectory(c.program, c.pictures), c.expected);
+  }
+  EXPECT_TRUE(fs::is_directory(inPictures));
+  EXPECT_TRUE(IsWritableDirectory(inPictures));
+  EXPECT_FALSE(IsWritableDirectory(readOnly));
+  EXPECT_FALSE(IsWritableDirectory(root / "gone"));
+  // The probe leaves nothing behind.
+  EXPECT_TRUE(fs::is_empty(root / "program"));
+  EXPECT_TRUE(fs::is_empty(inPictures));
+  ::chmod((root / "locked").c_str(), 0755);
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -13,14 +14,18 @@
 #include <QTreeWidget>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "app/main_window.h"
-#include "net/socket/http_download.h"
+#include "app/window_rows.h"
+#include "app/window_status.h"
 #include "queue/download_queue.h"
 #include "tests/app/qt_application.h"
+#include "tests/queue/scratch_directory.h"
+#include "tests/support/article_site.h"
 #include "text/codepage.h"
 
 namespace yj {
@@ -51,16 +56,6 @@ class QtWindowPortTest : public ::testing::Test {
     const bool finished = QTest::qWaitFor([&] { return done.load(); }, kWaitMs);
     worker.join();
     EXPECT_TRUE(finished);
-  }
-
-  // A download run whose last picture has just been saved: the next tick ends it.
-  void PrepareLastTickOfARun() {
-    state_->pictureCount = 1;
-    state_->downloadCursor = 0;
-    state_->busy.store(true);
-    state_->downloadRunActive.store(true);
-    state_->workerRunning.store(false);
-    state_->lastDownloadResult.store(ResultCode(DownloadResult::kOk));
   }
 
   std::shared_ptr<ProgramState> state_;
@@ -134,29 +129,80 @@ TEST_F(QtWindowPortTest, CallsOnTheUiThreadRunAtOnce) {
   EXPECT_TRUE(messages_[0].onUiThread);
 }
 
-// A download that has ended asks for a tick; the timer ticks by itself. Either
-// way the queue's tick runs on the UI thread and here ends the run.
-TEST_F(QtWindowPortTest, TickRequestsAndTheTimerDriveTheQueue) {
-  const QString done = QString::fromStdString(GbkToUtf8(CompletionText(1, 0)));
-  struct Case {
-    const char* name;
-    std::function<void()> trigger;
-  };
-  const std::vector<Case> cases = {
-      {"tick requested by a worker", [this] { RunOnWorker([this] { port_->RequestTick(); }); }},
-      {"timer", [this] { port_->SetTimerPeriod(1); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    window_->StatusPart()->setText(QString());
-    window_->StartButton()->setEnabled(false);
-    PrepareLastTickOfARun();
-    c.trigger();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !state_->busy.load(); }, kWaitMs));
-    EXPECT_EQ(window_->StatusPart()->text(), done);
-    EXPECT_TRUE(window_->StartButton()->isEnabled());
-    EXPECT_FALSE(window_->Timer()->isActive());
-  }
+// The harvest starts the run from its own thread; from then on the queue's
+// ticks (the timer's and those a finished download asks for) run on the UI
+// thread and end the run there.
+TEST_F(QtWindowPortTest, ARunStartedFromAWorkerEndsOnTheUiThread) {
+  const std::filesystem::path directory = test::ScratchDirectory("yunjing-port-");
+  test::ArticleSite site;
+  site.Serve("/p/1.jpg", test::JpegBytes(5000, 1));
+  state_->baseDirectory = directory;
+  state_->receiveTimeoutSeconds = 2;
+  state_->pictureUrls = {site.Url("/p/1.jpg")};
+  state_->picturePaths = {directory / "1.jpg"};
+  state_->pictureCount = 1;
+  state_->article.folder = directory;
+  PictureRecord record;
+  record.number = 1;
+  record.address = site.Url("/p/1.jpg");
+  record.file = directory / "1.jpg";
+  state_->article.pictures = {record};
+  state_->busy.store(true);
+
+  RunOnWorker([this] {
+    port_->ClearRows();
+    port_->AppendRow("1");
+    port_->SetStartEnabled(false);
+    StartDownloadRun(state_, port_);
+  });
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !state_->busy.load(); }, kWaitMs));
+  EXPECT_EQ(window_->StatusPart()->text(), QString::fromStdString(GbkToUtf8(CompletionText(1, 0))));
+  EXPECT_TRUE(window_->StartButton()->isEnabled());
+  EXPECT_FALSE(window_->Timer()->isActive());
+  EXPECT_EQ(test::ReadFile(directory / "1.jpg"), test::JpegBytes(5000, 1));
+  window_.reset();
+  std::filesystem::remove_all(directory);
+}
+
+// What the queue and the harvest report beyond the controls arrives from their
+// threads and lands in the rows and the status bar.
+TEST_F(QtWindowPortTest, RowStatesReasonsAndNoticesArriveFromWorkers) {
+  PictureRecord failed;
+  failed.number = 2;
+  failed.state = PictureState::kFailed;
+  failed.address = "http://127.0.0.1:1/p/2.jpg";
+  failed.reason = Utf8ToGbkText("服务器回答 404");
+  RunOnWorker([&] {
+    port_->ClearRows();
+    port_->AppendRow("1");
+    port_->AppendRow("2");
+    port_->PictureStarted(2, 1);
+  });
+  const QTreeWidget* list = window_->PictureList();
+  EXPECT_EQ(PictureRows::Facts(*list->topLevelItem(0)).state, PictureState::kWaiting);
+  EXPECT_EQ(PictureRows::Facts(*list->topLevelItem(1)).state, PictureState::kDownloading);
+  EXPECT_EQ(window_->Status().Count()->text(), QStringLiteral("2/2"));
+  EXPECT_TRUE(window_->ProgressTimer()->isActive());
+
+  RunOnWorker([&] {
+    port_->ProgressChanged();  // only noted: nothing waits for the UI thread
+    port_->PictureFinished(failed);
+    port_->Notice(Utf8ToGbkText("图片列表不完整"));
+  });
+  EXPECT_EQ(PictureRows::Facts(*list->topLevelItem(1)).state, PictureState::kFailed);
+  EXPECT_EQ(list->topLevelItem(1)->toolTip(0), QStringLiteral("服务器回答 404"));
+  EXPECT_EQ(PictureRows::Facts(*list->topLevelItem(1)).address,
+            QStringLiteral("http://127.0.0.1:1/p/2.jpg"));
+  EXPECT_EQ(window_->Status().DetailText(), QStringLiteral("图片列表不完整"));
+
+  RunOnWorker([&] {
+    port_->SetStatusText(Utf8ToGbkText("就绪！"));
+    port_->PageFailed(Utf8ToGbkText("无法连接服务器"));
+  });
+  EXPECT_EQ(window_->StatusPart()->text(), QStringLiteral("就绪！"));
+  EXPECT_EQ(window_->Status().DetailText(), QStringLiteral("无法连接服务器"));
+  EXPECT_FALSE(window_->ProgressTimer()->isActive());
+  EXPECT_TRUE(window_->Status().Progress()->isHidden());
 }
 
 TEST_F(QtWindowPortTest, CallsAfterTheWindowHasGoneReturnAtOnce) {
@@ -173,6 +219,12 @@ TEST_F(QtWindowPortTest, CallsAfterTheWindowHasGoneReturnAtOnce) {
     port_->ShowMessage("x", "no", kMessageStop);
     port_->ProcessPendingMessages();
     port_->RequestTick();
+    port_->PictureStarted(1, 1);
+    port_->PictureFinished(PictureRecord());
+    port_->ProgressChanged();
+    port_->RunFinished(ArticleRecord());
+    port_->PageFailed("x");
+    port_->Notice("x");
   };
   callEverything();
   std::thread worker(callEverything);
