@@ -383,7 +383,7 @@ Plan Attempt::Run() {
   const std::string range = std::to_string(resumeFrom_) + "-";
   if (resumeFrom_ > 0) curl_easy_setopt(handle_, CURLOPT_RANGE, range.c_str());
 
-  const CURLcode code = curl_easy_perform(handle_);
+  const CURLcode code = session_.Perform(handle_);
   FinishAfterPerform(code);
   handle_ = nullptr;
   return plan_;
