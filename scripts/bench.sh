@@ -57,6 +57,7 @@ fi
 tmp="$(mktemp -d "${TMPDIR:-/tmp}/yunjing-bench.XXXXXX")"
 nginx_pid=""
 proxy_pid=""
+runner_pid=""
 
 stop_process() {  # pid: TERM, up to 5 s to end, then KILL
   local pid="$1"
@@ -73,6 +74,7 @@ stop_process() {  # pid: TERM, up to 5 s to end, then KILL
   wait "$pid" 2>/dev/null || true
 }
 cleanup() {
+  stop_process "$runner_pid"
   stop_process "$proxy_pid"
   stop_process "$nginx_pid"
   rm -rf "$tmp"
@@ -169,6 +171,9 @@ fi
 echo "$("$nginx_bin" -v 2>&1); $(curl --version | head -n 1 | cut -d' ' -f1-2);" \
   "$(wget --version | head -n 1 | cut -d' ' -f1-3); yunjing: $binary"
 
+# In the background: a signal to this script must not wait for the cases to end.
 python3 "$repo/bench/whole/run_cases.py" --yunjing "$binary" --root "$tmp" \
   --direct "http://127.0.0.1:$nginx_port" --delayed "http://127.0.0.1:$proxy_port" \
-  --runs "$runs" --cases "$cases" ${json:+--json "$json"}
+  --runs "$runs" --cases "$cases" ${json:+--json "$json"} &
+runner_pid=$!
+wait "$runner_pid"
