@@ -51,7 +51,7 @@ std::string UsageText() {
          "      yunjing --demo [选项]            在本机启动示例文章并保存它\n"
          "\n"
          "选项:\n"
-         "  -i, --input-file 文件  每行一个地址；空行和以 # 开头的行跳过\n"
+         "  -i, --input-file 文件  每行一个地址；空行和以 # 开头的行跳过（可给多次）\n"
          "  --dir 目录             文章文件夹放在这个目录里（默认：当前目录）\n"
          "  --site-domain 域名     地址必须包含的站点域名（默认：yunjingji.com，\n"
          "                         或环境变量 YUNJING_SITE_DOMAIN）\n"
@@ -77,6 +77,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine command;
   CLI::App app("", "yunjing");
   app.set_help_flag();  // the help is ours, in Chinese
+  // An option given twice: the last one counts (-i adds a file each time).
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("-h,--help", command.help);
   app.add_flag("-V,--version", command.version);
   app.add_flag("-q,--quiet", command.quiet);
@@ -92,8 +94,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_option("--dir", command.directory);
   app.add_option("--site-domain", command.siteDomain);
   app.add_option("--proxy", command.proxy);
-  app.add_option("-i,--input-file", command.inputFile);
-  app.add_option("addresses", command.addresses);
+  app.add_option("-i,--input-file", command.inputFiles)
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("addresses", command.addresses)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -107,7 +113,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   command.jobs = std::stoi(jobs);
   if (command.help || command.version) return command;
 
-  const bool haveInput = !command.addresses.empty() || !command.inputFile.empty();
+  const bool haveInput = !command.addresses.empty() || !command.inputFiles.empty();
   if (command.demo && haveInput) {
     command.error = "--demo 不需要地址";
   } else if (!command.demo && !haveInput) {

@@ -25,7 +25,7 @@ struct CommandLine {
   std::string directory;   // UTF-8; empty: the current directory
   std::string siteDomain;  // UTF-8; empty: the program's setting
   std::string proxy;
-  std::string inputFile;               // "-": standard input
+  std::vector<std::string> inputFiles;  // -i, in the order given; "-": standard input
   std::vector<std::string> addresses;  // UTF-8, in the order given
   std::string error;                   // set when the arguments make no sense; names the option
 };

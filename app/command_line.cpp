@@ -103,8 +103,8 @@ std::optional<int> CollectAddresses(Job& job) {
     return std::nullopt;
   }
   job.addresses = command.addresses;
-  if (!command.inputFile.empty()) {
-    AddressFile file = ReadAddressFile(command.inputFile, *job.streams.in);
+  for (const std::string& inputFile : command.inputFiles) {
+    AddressFile file = ReadAddressFile(inputFile, *job.streams.in);
     if (file.error) {
       PrintTo(job.streams.err, "yunjing: " + *file.error);
       return kExitUsage;
@@ -112,7 +112,7 @@ std::optional<int> CollectAddresses(Job& job) {
     job.addresses.insert(job.addresses.end(), file.addresses.begin(), file.addresses.end());
   }
   if (job.addresses.empty()) {
-    PrintTo(job.streams.err, "yunjing: 没有地址：" + command.inputFile + " 中只有空行或注释");
+    PrintTo(job.streams.err, "yunjing: 没有地址：-i 的文件中只有空行或注释");
     return kExitUsage;
   }
   return std::nullopt;

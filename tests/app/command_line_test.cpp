@@ -69,7 +69,11 @@ TEST(ParseCommandLine, ReadsOptionsAndNamesTheOptionThatIsWrong) {
   EXPECT_EQ(all.jobs, 3);
   EXPECT_EQ(all.proxy, "http://127.0.0.1:1");
   EXPECT_EQ(all.directory, "out");
-  EXPECT_EQ(all.inputFile, "list");
+  EXPECT_EQ(all.inputFiles, std::vector<std::string>{"list"});
+  const CommandLine twice = ParseCommandLine({"-i", "a", "-i", "b", "--dir", "x", "--dir", "y"});
+  EXPECT_EQ(twice.error, "");
+  EXPECT_EQ(twice.inputFiles, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(twice.directory, "y");
   const CommandLine plain = ParseCommandLine({"a"});
   EXPECT_TRUE(plain.writeAlbum);
   EXPECT_FALSE(plain.continueExisting || plain.writeMetadata || plain.simulate || plain.json);
@@ -291,16 +295,17 @@ TEST_F(CommandLineRun, JsonIsPureAndKeepsWhatGbkCannotHold) {
   fs::create_directories(scratch);
 
   EXPECT_EQ(Run({"--json", url, refused}), kExitBadAddress);
-  const std::string saved = ReadBackWithPython(Out(), scratch);
-  EXPECT_EQ(saved,
-            url + " 日出 🌅 甲 乙 -\n1 晨光 🌄 \"引号\" 1.jpg 3000 saved\n2 缺 2.jpg 0 failed\n" +
-                refused + "    地址有误！地址中没有站点域名 yunjingji.com\n")
-      << Out();
+  const std::string saved = Out();
   EXPECT_NE(Err().find("标题：日出"), std::string::npos);  // the account went to standard error
-
   EXPECT_EQ(Run({"--json", "--simulate", url}), kExitAllSaved);
-  EXPECT_EQ(ReadBackWithPython(Out(), scratch),
-            url + " 日出 🌅 甲 乙 -\n1 晨光 🌄 \"引号\" 1.jpg 0 waiting\n2 缺 2.jpg 0 waiting\n");
+  const std::string simulated = Out();
+
+  // One Python for both runs: it starts slowly.
+  EXPECT_EQ(ReadBackWithPython(saved + simulated, scratch),
+            url + " 日出 🌅 甲 乙 -\n1 晨光 🌄 \"引号\" 1.jpg 3000 saved\n2 缺 2.jpg 0 failed\n" +
+                refused + "    地址有误！地址中没有站点域名 yunjingji.com\n" + url +
+                " 日出 🌅 甲 乙 -\n1 晨光 🌄 \"引号\" 1.jpg 0 waiting\n2 缺 2.jpg 0 waiting\n")
+      << saved << simulated;
   fs::remove_all(scratch);
 }
 
