@@ -195,6 +195,8 @@ void MainWindow::OnPictureStarted(int32_t number, int /*attempt*/) {
     ShowFolder(folder_);
   }
   rows_->MarkStarted(number);
+  // Keep the picture now arriving in view.
+  if (QTreeWidgetItem* row = rows_->RowOf(number)) pictureList_->scrollToItem(row);
   if (number >= 1 && static_cast<size_t>(number) <= state_->pictureUrls.size()) {
     rows_->SetAddress(number, ToQString(state_->pictureUrls[number - 1]));
   }

@@ -75,6 +75,7 @@ int RunWindow(int argc, char** argv) {
     state->baseDirectory = WindowSaveDirectory(
         directory,
         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString());
+    state->writeAlbum = true;  // the window's rows and status bar open the run's album
     MainWindow window(state);
     report.Mark("window");
     report.WatchFirstExpose(window);

@@ -21,7 +21,8 @@ if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed:\n  ${installed_lines}\nexpected:\n  ${expected_lines}")
 endif()
 
-if(NOT IS_EXECUTABLE "${STAGE_DIR}/usr/bin/yunjing")
+execute_process(COMMAND test -x "${STAGE_DIR}/usr/bin/yunjing" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
   message(FATAL_ERROR "usr/bin/yunjing is not executable")
 endif()
 
