@@ -47,15 +47,16 @@ bool IsTerminal(std::FILE* stream) {
   return fd >= 0 && ::isatty(fd) == 1;
 }
 
+// The folder's name comes from the page: printed safe, like every page text.
 void ListFolder(std::FILE* out, const fs::path& folder) {
   std::error_code error;
-  PrintTo(out, folder.string());
+  PrintTo(out, TerminalSafe(folder.string()));
   std::vector<fs::directory_entry> entries;
   for (const auto& entry : fs::directory_iterator(folder, error)) entries.push_back(entry);
   std::sort(entries.begin(), entries.end());
   for (const auto& entry : entries) {
     std::fprintf(out, "  %10ju  %s\n", static_cast<uintmax_t>(entry.file_size(error)),
-                 entry.path().filename().c_str());
+                 TerminalSafe(entry.path().filename().string()).c_str());
   }
   std::fflush(out);
 }
