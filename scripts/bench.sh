@@ -41,6 +41,7 @@ for tool in "$nginx_bin" curl wget python3; do
   command -v "$tool" >/dev/null ||
     { echo "bench.sh: $tool is missing; run scripts/setup.sh --bench" >&2; exit 1; }
 done
+[ -x /usr/bin/time ] || echo "bench.sh: without GNU time (Debian package time) no peak memory" >&2
 
 if [ "$serve" -eq 0 ] && [ -z "$binary" ]; then
   "$repo/scripts/setup.sh" --bench
