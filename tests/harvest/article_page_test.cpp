@@ -71,17 +71,16 @@ struct InterpreterOnly {
   ~InterpreterOnly() { RegexObject::SetJitAllowed(true); }
 };
 
-TEST(ReadArticlePage, AnEngineLimitMarksTheListAsCut) {
-  const InterpreterOnly interpreter;
-  // The UTF-8 reading meets the same limit: the harvest test sees both.
-  const ArticlePage page = ReadArticlePage(Utf8ToGbkText(PageThatHitsTheEngineLimit()));
-  EXPECT_TRUE(page.pictureListCut);
-  EXPECT_EQ(page.pictures.size(), 1u);
-}
-
 using PageHarvestTest = HarvestFixture;
 
+// Each reading (GBK and UTF-8) meets the limit once: some 10 million steps of
+// the interpreter each, the least that reaches it. Under ThreadSanitizer every
+// one of those steps runs through instrumented code and takes too long for a
+// test; the search is on one thread, so that build has nothing to find here.
 TEST_F(PageHarvestTest, ACutPictureListIsReportedNotPassedOffAsWhole) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "too slow under ThreadSanitizer";
+#endif
   const InterpreterOnly interpreter;
   site_.Serve("/photos/1.jpg", JpegBytes(5000, 1));
   std::string page = PageThatHitsTheEngineLimit();
