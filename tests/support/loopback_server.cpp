@@ -426,31 +426,27 @@ struct LoopbackServer::Impl {
     if (pipe2(stopPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     listenFd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listenFd < 0) throw std::runtime_error("socket failed");
+    sockaddr_storage address{};
+    socklen_t length;
     if (ipv6) {
-      sockaddr_in6 address{};
-      address.sin6_family = AF_INET6;
-      address.sin6_addr = in6addr_loopback;
-      socklen_t length = sizeof address;
-      if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-          listen(listenFd, 64) != 0 ||
-          getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("could not listen on [::1]");
-      }
-      port = ntohs(address.sin6_port);
-      acceptThread = std::thread([this] { AcceptLoop(); });
-      return;
+      auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+      v6.sin6_family = AF_INET6;
+      v6.sin6_addr = in6addr_loopback;
+      length = sizeof v6;
+    } else {
+      auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+      v4.sin_family = AF_INET;
+      v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      length = sizeof v4;
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listenFd, 64) != 0 ||
-        getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      throw std::runtime_error("could not listen on 127.0.0.1");
+    auto* any = reinterpret_cast<sockaddr*>(&address);
+    if (bind(listenFd, any, length) != 0 || listen(listenFd, 64) != 0 ||
+        getsockname(listenFd, any, &length) != 0) {
+      throw std::runtime_error(ipv6 ? "could not listen on [::1]"
+                                    : "could not listen on 127.0.0.1");
     }
-    port = ntohs(address.sin_port);
+    port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
+                      : reinterpret_cast<sockaddr_in&>(address).sin_port);
     acceptThread = std::thread([this] { AcceptLoop(); });
   }
 

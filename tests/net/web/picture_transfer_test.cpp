@@ -35,6 +35,12 @@ class PictureTransferTest : public PictureFixture {
   }
 };
 
+// `reply` on a connection that stays open for the next request.
+Reply KeptAlive(Reply reply) {
+  reply.keepAlive = true;
+  return reply;
+}
+
 // Answers a range request as a server that keeps `picture` does.
 Reply RangeAnswer(const std::string& picture, const RecordedRequest& request,
                   std::vector<std::string> extra = {}) {
@@ -269,12 +275,7 @@ TEST_F(PictureTransferTest, AHostileHeadIsRefusedInsteadOfHeldWithoutBound) {
 TEST_F(PictureTransferTest, SeveralThreadsShareOneSession) {
   const std::string picture = PictureBytes(200000);
   LoopbackServer server(
-      [&](const RecordedRequest&) {
-        Reply reply = Reply::Http(200, picture);
-        reply.keepAlive = true;
-        return reply;
-      },
-      identity_);
+      [&](const RecordedRequest&) { return KeptAlive(Reply::Http(200, picture)); }, identity_);
   constexpr int kThreads = 4;
   constexpr int kEach = 3;
   std::vector<std::thread> threads;
@@ -336,12 +337,7 @@ TEST_F(PictureTransferTest, SizeOnlyAndMemoryModeTouchNoFile) {
 TEST_F(PictureTransferTest, ConsecutivePicturesShareOneConnection) {
   const std::string picture = PictureBytes(5000);
   LoopbackServer server(
-      [&](const RecordedRequest&) {
-        Reply reply = Reply::Http(200, picture);
-        reply.keepAlive = true;
-        return reply;
-      },
-      identity_);
+      [&](const RecordedRequest&) { return KeptAlive(Reply::Http(200, picture)); }, identity_);
   EXPECT_EQ(Transfer(RequestFor(server.Url("/1.jpg"), "1.jpg")).result, DownloadResult::kOk);
   EXPECT_EQ(Transfer(RequestFor(server.Url("/2.jpg"), "2.jpg")).result, DownloadResult::kOk);
   EXPECT_EQ(server.RequestCount(), 2u);
