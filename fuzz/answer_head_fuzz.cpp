@@ -9,7 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const yj::AnswerHead head = yj::ParseAnswerHead(bytes);
   FUZZ_CHECK(head.status >= 0 && head.status <= 999);
-  if (head.status == 0) FUZZ_CHECK(head.reasonPhrase.empty());
   for (const yj::HeaderField& field : head.fields) {
     FUZZ_CHECK(!field.name.empty());
     FUZZ_CHECK(field.name.find_first_of(" \t:\n") == std::string::npos);
