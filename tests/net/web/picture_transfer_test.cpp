@@ -205,11 +205,7 @@ TEST_F(PictureTransferTest, FailuresSayWhy) {
       [&](const RecordedRequest& r) {
         if (r.target == "/missing") return Reply::Http(404, "no");
         if (r.target == "/page") return Reply::Http(200, "<html>", {"Content-Type: text/html"});
-        if (r.target == "/loop") {
-          Reply reply = Reply::Http(302, "", {"Location: /loop"});
-          reply.keepAlive = true;
-          return reply;
-        }
+        if (r.target == "/loop") return KeptAlive(Reply::Http(302, "", {"Location: /loop"}));
         if (r.target == "/silent") {
           Reply reply = Reply::Bytes("HTTP/1.1 200 OK\r\nContent-Length: 9000\r\n\r\n" +
                                      picture.substr(0, 100));
