@@ -1,6 +1,5 @@
 #include "app/program.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,18 +30,28 @@ Text SiteDomainSetting() {
 bool IsWritableDirectory(const fs::path& directory) {
   std::error_code error;
   if (directory.empty() || !fs::is_directory(directory, error)) return false;
-  // O_TMPFILE would leave no name behind, but not every file system has it; a
-  // named probe with O_EXCL never touches an existing file.
-  const fs::path probe = directory / (".yunjing-write-test-" + std::to_string(::getpid()));
-  const int handle = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  // A real file, under a name no one else uses (a read-only mount, an access
+  // list or a full inode table all say no here, whatever the mode bits say).
+  std::string probe = (directory / ".yunjing-write-test-XXXXXX").string();
+  const int handle = ::mkstemp(probe.data());
   if (handle < 0) return false;
   ::close(handle);
   ::unlink(probe.c_str());
   return true;
 }
 
+bool IsSystemProgramDirectory(const fs::path& directory) {
+  const std::string text = directory.lexically_normal().string();
+  for (const char* prefix : {"/usr/", "/opt/"}) {
+    if (text.rfind(prefix, 0) == 0) return true;
+  }
+  return text == "/bin" || text == "/sbin";
+}
+
 fs::path WindowSaveDirectory(const fs::path& programDirectory, const fs::path& picturesDirectory) {
-  if (IsWritableDirectory(programDirectory) || picturesDirectory.empty()) return programDirectory;
+  const bool besideTheProgram =
+      !IsSystemProgramDirectory(programDirectory) && IsWritableDirectory(programDirectory);
+  if (besideTheProgram || picturesDirectory.empty()) return programDirectory;
   const fs::path pictures = picturesDirectory / kPicturesSubfolder;
   std::error_code error;
   fs::create_directories(pictures, error);

@@ -26,10 +26,15 @@ Text SiteDomainSetting();
 // bits: a read-only mount or an access list says no even to a privileged user).
 bool IsWritableDirectory(const std::filesystem::path& directory);
 
+// True for the directories of installed programs (/usr/..., /opt/..., /bin,
+// /sbin): no place for pictures, even for a user who may write there.
+bool IsSystemProgramDirectory(const std::filesystem::path& directory);
+
 // Where the window saves the article folders: beside the program when that
-// directory can be written to; otherwise (an installed program) in
-// `picturesDirectory`/云景集, created when missing. When neither works the program
-// directory stays, and the harvest reports why nothing can be written there.
+// directory can be written to and is no system directory; otherwise (an
+// installed program) in `picturesDirectory`/云景集, created when missing. When
+// neither works the program directory stays, and the harvest reports why
+// nothing can be written there.
 std::filesystem::path WindowSaveDirectory(const std::filesystem::path& programDirectory,
                                           const std::filesystem::path& picturesDirectory);
 

@@ -117,6 +117,9 @@ TEST(ProgramTest, TheWindowSavesBesideTheProgramOrInThePicturesFolder) {
       {"no pictures folder known", readOnly, fs::path(), readOnly},
       {"pictures folder not writable either", readOnly, readOnly / "Pictures", readOnly},
       {"program directory missing", root / "gone", pictures, inPictures},
+      // Installed: even a user who may write there gets the pictures folder.
+      {"installed under /usr", "/usr/bin", pictures, inPictures},
+      {"installed under /opt", "/opt/yunjing/bin", pictures, inPictures},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,6 +129,10 @@ TEST(ProgramTest, TheWindowSavesBesideTheProgramOrInThePicturesFolder) {
   EXPECT_TRUE(IsWritableDirectory(inPictures));
   EXPECT_FALSE(IsWritableDirectory(readOnly));
   EXPECT_FALSE(IsWritableDirectory(root / "gone"));
+  EXPECT_TRUE(IsSystemProgramDirectory("/usr/local/bin"));
+  EXPECT_TRUE(IsSystemProgramDirectory("/bin"));
+  EXPECT_FALSE(IsSystemProgramDirectory("/home/u/yunjing/build/app"));
+  EXPECT_FALSE(IsSystemProgramDirectory("/usrx/bin"));
   // The probe leaves nothing behind.
   EXPECT_TRUE(fs::is_empty(root / "program"));
   EXPECT_TRUE(fs::is_empty(inPictures));
