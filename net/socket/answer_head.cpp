@@ -56,9 +56,11 @@ void ParseStatusLine(std::string_view line, AnswerHead& head) {
   if (rest.size() < 4 || rest[0] != ' ') return;
   if (!IsDigit(rest[1]) || !IsDigit(rest[2]) || !IsDigit(rest[3])) return;
   if (rest.size() > 4 && rest[4] != ' ') return;
+  const int status = (rest[1] - '0') * 100 + (rest[2] - '0') * 10 + (rest[3] - '0');
+  if (status < 100) return;  // no HTTP status is below 100: the line is no status line
   head.versionMajor = major;
   head.versionMinor = minor;
-  head.status = (rest[1] - '0') * 100 + (rest[2] - '0') * 10 + (rest[3] - '0');
+  head.status = status;
   if (rest.size() > 5) head.reasonPhrase = std::string(TrimBlanks(rest.substr(5)));
 }
 
@@ -85,7 +87,13 @@ std::optional<int64_t> AnswerHead::ContentLength() const {
 
 bool AnswerHead::IsChunked() const {
   const std::optional<std::string_view> coding = Field("Transfer-Encoding");
-  return coding && ContainsText(*coding, "chunked", /*ignoreCase=*/true);
+  if (!coding) return false;
+  // A field value is bytes, not GBK text: a stray high byte must not hide the name.
+  constexpr std::string_view kChunked = "chunked";
+  for (size_t at = 0; at + kChunked.size() <= coding->size(); ++at) {
+    if (EqualsIgnoringCase(coding->substr(at, kChunked.size()), kChunked)) return true;
+  }
+  return false;
 }
 
 std::optional<AnswerHead::Range> AnswerHead::ContentRange() const {

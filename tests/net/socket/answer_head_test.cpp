@@ -29,6 +29,8 @@ TEST(AnswerHeadTest, StatusLineGivesVersionStatusAndPhrase) {
       {"HTTP/11 200 OK", 0, 0, 0, ""},
       {"http/1.1 200 OK", 0, 0, 0, ""},
       {"ICY 200 OK", 0, 0, 0, ""},
+      {"HTTP/1.1 000 OK", 0, 0, 0, ""},
+      {"HTTP/1.1 099 Odd", 0, 0, 0, ""},
       {"", 0, 0, 0, ""},
   };
   for (const Case& c : cases) {
@@ -90,6 +92,10 @@ TEST(AnswerHeadTest, ContentLengthIsANonNegativeNumberThatFits) {
 TEST(AnswerHeadTest, ChunkedIsNamedByTransferEncoding) {
   EXPECT_TRUE(ParseAnswerHead("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, Chunked").IsChunked());
   EXPECT_FALSE(ParseAnswerHead("HTTP/1.1 200 OK\r\nX-Note: chunked").IsChunked());
+  // A high byte before the name is a byte of the value, not half of a character.
+  EXPECT_TRUE(ParseAnswerHead("HTTP/1.1 200 OK\r\nTransfer-Encoding: \x81"
+                              "chunked")
+                  .IsChunked());
 }
 
 TEST(AnswerHeadTest, ContentRangeGivesFirstLastAndTotal) {
