@@ -26,8 +26,8 @@ struct CommandLine {
   std::string siteDomain;  // UTF-8; empty: the program's setting
   std::string proxy;
   std::vector<std::string> inputFiles;  // -i, in the order given; "-": standard input
-  std::vector<std::string> addresses;  // UTF-8, in the order given
-  std::string error;                   // set when the arguments make no sense; names the option
+  std::vector<std::string> addresses;   // UTF-8, in the order given
+  std::string error;                    // set when the arguments make no sense; names the option
 };
 
 // Reads the arguments after the program name.
