@@ -44,6 +44,15 @@ Text ReasonFromErrno(int error) {
       return Gbk("目标是一个文件夹");
     case ENAMETOOLONG:
       return Gbk("文件名过长");
+    case ENOENT:
+      return Gbk("文件或文件夹不存在");
+    case ENOTDIR:
+      return Gbk("路径中有一项不是文件夹");
+    case EMFILE:
+    case ENFILE:
+      return Gbk("打开的文件过多");
+    case EIO:
+      return Gbk("读写出错");
     default:
       break;
   }
