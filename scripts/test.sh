@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build, an AddressSanitizer and
 # UndefinedBehaviorSanitizer build, and a ThreadSanitizer build of the harvest
-# and queue tests, then a short run of every fuzz target. Any failure or
+# and queue tests, then a short run of every fuzz target and the Debian package. Any failure or
 # sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,5 +26,8 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 
 echo "== libFuzzer smoke runs (longer searches: scripts/fuzz.sh SECONDS)"
 scripts/fuzz.sh --smoke
+
+echo "== Debian package built and its contents checked"
+scripts/package.sh --check
 
 echo "== all tests passed"
