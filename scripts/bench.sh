@@ -150,6 +150,7 @@ done
   { echo "bench.sh: nginx did not start:" >&2; cat "$tmp/nginx/error.log" >&2; exit 1; }
 
 # --- the delaying proxy: 40 ms round trip, one more for each new connection --------
+: >"$tmp/proxy.port"  # exists before the background job opens it
 python3 "$repo/bench/whole/delay_proxy.py" "$nginx_port" --rtt-ms 40 >"$tmp/proxy.port" &
 proxy_pid=$!
 proxy_port=""
