@@ -14,20 +14,15 @@
 #include "tests/app/cli_test_streams.h"
 #include "tests/support/article_page.h"
 #include "tests/support/article_site.h"
+#include "tests/support/file_bytes.h"
 
 namespace yj {
 namespace {
 
+using test::ReadFile;
+using test::WriteFile;
+
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 TEST(ParseCommandLine, ReadsOptionsAndNamesTheOptionThatIsWrong) {
   struct Case {

@@ -21,12 +21,15 @@
 #include <vector>
 
 #include "net/socket/http_download.h"
+#include "tests/support/file_bytes.h"
 #include "text/codepage.h"
 #include "text/regex_object.h"
 #include "text/text_helpers.h"
 
 namespace yj {
 namespace {
+
+using test::ReadFile;
 
 using namespace std::chrono_literals;
 
@@ -177,11 +180,6 @@ std::string DownloaderRequest(const DemoSite& site, const std::string& path,
 
 std::string Path(const std::string& url) {
   return url.substr(url.find('/', std::string_view("http://").size()));
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class DemoSiteTest : public ::testing::Test {

@@ -13,17 +13,6 @@
 namespace yj::test {
 namespace {
 
-std::string Chunked(const std::string& body) {
-  std::string out;
-  for (size_t at = 0; at < body.size(); at += 4000) {
-    const std::string part = body.substr(at, 4000);
-    char size[32];
-    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
-    out += size + part + "\r\n";
-  }
-  return out + "0\r\n\r\n";
-}
-
 std::string RawAnswer(const std::string& statusLine, const std::string& fields,
                       const std::string& body) {
   return statusLine + "\r\n" + fields + "\r\n" + body;
@@ -74,7 +63,7 @@ TEST_F(ModernWebTest, EveryFormOfPictureIsSavedAndOnlyTheMissingOneFails) {
   plainReplies["/c.jpg"] = Reply::Http(301, "", {"Location: " + plain.Url("/chain.jpg")});
   plainReplies["/chain.jpg"] = Reply::Http(200, pictures["/chain.jpg"]);
   plainReplies["/chunked.jpg"] = Reply::Bytes(RawAnswer(
-      "HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n", Chunked(pictures["/chunked.jpg"])));
+      "HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n", ChunkedBody(pictures["/chunked.jpg"])));
   plainReplies["/lower.jpg"] = Reply::Bytes(
       RawAnswer("HTTP/1.1 200 OK",
                 "content-length: " + std::to_string(pictures["/lower.jpg"].size()) + "\r\n",

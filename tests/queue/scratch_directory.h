@@ -6,15 +6,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-namespace yj::test {
+#include "tests/support/file_bytes.h"
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+namespace yj::test {
 
 // Empty and ready; the caller removes it.
 inline std::filesystem::path ScratchDirectory(const std::string& prefix) {

@@ -588,4 +588,15 @@ size_t LoopbackServer::ConnectionCount() const {
   return impl_->connections;
 }
 
+std::string ChunkedBody(const std::string& body, size_t chunkBytes) {
+  std::string text;
+  for (size_t at = 0; at < body.size(); at += chunkBytes) {
+    const std::string piece = body.substr(at, chunkBytes);
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    text += size + piece + "\r\n";
+  }
+  return text + "0\r\n\r\n";
+}
+
 }  // namespace yj::test

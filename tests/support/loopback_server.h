@@ -50,6 +50,9 @@ struct Reply {
 
 using Handler = std::function<Reply(const RecordedRequest&)>;
 
+// `body` in the chunked transfer coding, in chunks of `chunkBytes`, with the last chunk.
+std::string ChunkedBody(const std::string& body, size_t chunkBytes = 7000);
+
 struct TlsIdentity {
   std::string certificatePemPath;
   std::string privateKeyPemPath;

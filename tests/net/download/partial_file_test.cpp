@@ -1,4 +1,5 @@
 #include "net/download/partial_file.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
@@ -12,16 +13,10 @@
 namespace yj {
 namespace {
 
+using test::ReadFile;
+using test::WriteFile;
+
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 bool FileSystemKeepsAttributes(const fs::path& file) {
   if (setxattr(file.c_str(), "user.yunjing.probe", "1", 1, 0) != 0) return false;

@@ -20,11 +20,15 @@
 #include "net/download/failure_reason.h"
 #include "net/download/partial_file.h"
 #include "tests/net/socket/full_accept_queue.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/loopback_server.h"
 #include "text/codepage.h"
 
 namespace yj {
 namespace {
+
+using test::ReadFile;
+using test::WriteFile;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -38,16 +42,6 @@ ByteBuffer Pattern(size_t size, unsigned seed = 1) {
   for (size_t i = 0; i < size; ++i)
     bytes[i] = static_cast<char>((i * 31 + seed * 7 + i / 251) & 0xFF);
   return bytes;
-}
-
-ByteBuffer ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return ByteBuffer(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string Header(int status, const std::string& reason, std::vector<std::string> lines) {

@@ -11,23 +11,13 @@
 namespace yj {
 namespace {
 
+using test::ChunkedBody;
 using test::LoopbackFamily;
 using test::LoopbackServer;
 using test::RecordedRequest;
 using test::Reply;
 
 class FetchPictureTest : public PictureFixture {};
-
-std::string Chunked(const std::string& body) {
-  std::string text;
-  for (size_t at = 0; at < body.size(); at += 7000) {
-    const std::string piece = body.substr(at, 7000);
-    char size[32];
-    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-    text += size + piece + "\r\n";
-  }
-  return text + "0\r\n\r\n";
-}
 
 // Sets an environment variable for one scope, then puts back what was there.
 class ScopedEnvironment {
@@ -64,7 +54,7 @@ TEST_F(FetchPictureTest, EveryFormOfAddressAndAnswerSavesTheSamePicture) {
     if (r.target == "/r3") return Reply::Http(301, "", {"Location: /file"});
     if (r.target == "/chunked") {
       return Reply::Bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                          Chunked(picture));
+                          ChunkedBody(picture));
     }
     if (r.target == "/lower") {
       return Reply::Bytes("HTTP/1.1 200 OK\r\ncontent-length: " + std::to_string(picture.size()) +

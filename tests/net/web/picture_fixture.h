@@ -13,9 +13,13 @@
 #include "gtest/gtest.h"
 #include "net/download/partial_file.h"
 #include "net/web/fetch_picture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/loopback_server.h"
 
 namespace yj {
+
+using test::ReadFile;
+using test::WriteFile;
 
 // `size` bytes that start like a JPEG file and differ from position to position.
 inline std::string PictureBytes(size_t size) {
@@ -24,15 +28,6 @@ inline std::string PictureBytes(size_t size) {
   for (size_t i = bytes.size(); i < size; ++i) bytes += static_cast<char>((i * 7 + i / 251) & 0xFF);
   bytes.resize(size);
   return bytes;
-}
-
-inline std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
 }
 
 class PictureFixture : public testing::Test {
