@@ -13,7 +13,7 @@ packages=(
   desktop-file-utils dpkg-dev file
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(nginx-light curl wget)
+  packages+=(nginx-light curl wget time)
 fi
 
 missing=()
