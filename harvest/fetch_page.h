@@ -10,11 +10,11 @@ namespace yj {
 
 struct FetchedPage {
   bool ok = false;
-  Text text;              // GBK: UTF-8 pages converted; a zero byte becomes a space
-  std::string utf8;       // the same page as UTF-8 (converted from GBK when it was no UTF-8),
-                          // for the texts that must not lose what GBK cannot hold
+  Text text;                 // GBK: UTF-8 pages converted; a zero byte becomes a space
+  std::string utf8;          // the same page as UTF-8 (converted from GBK when it was no UTF-8),
+                             // for the texts that must not lose what GBK cannot hold
   std::string finalAddress;  // after redirects: the base of relative picture addresses
-  Text reason;            // GBK, why the page could not be had (HTTP status, time-out, ...)
+  Text reason;               // GBK, why the page could not be had (HTTP status, time-out, ...)
 };
 
 // A plain GET of `address` under `settings` (proxy, trusted CAs).
