@@ -1,11 +1,10 @@
 #include "app/program.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
+#include "harvest/files.h"
 #include "text/codepage.h"
 
 namespace yj {
@@ -28,16 +27,7 @@ Text SiteDomainSetting() {
 }
 
 bool IsWritableDirectory(const fs::path& directory) {
-  std::error_code error;
-  if (directory.empty() || !fs::is_directory(directory, error)) return false;
-  // A real file, under a name no one else uses (a read-only mount, an access
-  // list or a full inode table all say no here, whatever the mode bits say).
-  std::string probe = (directory / ".yunjing-write-test-XXXXXX").string();
-  const int handle = ::mkstemp(probe.data());
-  if (handle < 0) return false;
-  ::close(handle);
-  ::unlink(probe.c_str());
-  return true;
+  return CheckWritableDirectory(directory) == 0;
 }
 
 bool IsSystemProgramDirectory(const fs::path& directory) {

@@ -37,13 +37,13 @@ void EnsureRecords(ProgramState& state) {
   }
 }
 
-void DownloadWorker(const std::shared_ptr<ProgramState>& state,
+// `state` is only held: the first slot borrows the state's socket and counters,
+// so the state must outlive the worker even when the program lets go of it.
+void DownloadWorker([[maybe_unused]] const std::shared_ptr<ProgramState>& state,
                     const std::shared_ptr<WindowPort>& window,
                     const std::shared_ptr<DownloadRun>& run, PictureSlot* slot,
                     const PictureJob& job) {
   slot->result = TryPicture(run->session(), slot->socket, job, slot->progress);
-  state->lastDownloadResult.store(ResultCode(slot->result.outcome.result),
-                                  std::memory_order_relaxed);
   // From here on the slot belongs to the UI thread again.
   slot->running.store(false, std::memory_order_release);
   window->RequestTick();
@@ -57,7 +57,6 @@ PictureJob Claim(ProgramState& state, WindowPort& window, PictureSlot& slot, int
   const auto index = static_cast<size_t>(number - 1);
   state.currentUrl = state.pictureUrls[index];
   state.currentPath = state.picturePaths[index];
-  state.attemptsOfCurrent = attempt;
   // The counters would still show the slot's previous picture until the new
   // answer's first block arrives.
   slot.progress.bytesTotal.store(0, std::memory_order_relaxed);
@@ -65,7 +64,6 @@ PictureJob Claim(ProgramState& state, WindowPort& window, PictureSlot& slot, int
   slot.number.store(number, std::memory_order_relaxed);
   slot.attempt.store(attempt, std::memory_order_relaxed);
   slot.running.store(true, std::memory_order_release);
-  state.workerRunning.store(true, std::memory_order_release);
   PictureRecord& record = state.article.pictures[index];
   record.state = PictureState::kDownloading;
   record.attempts = attempt;
@@ -152,7 +150,6 @@ void StartDownloadRun(const std::shared_ptr<ProgramState>& state,
   for (const auto& slot : run->slots()) slot->progress.onChange = notify;
   s.downloadCursor = 0;
   s.failedCount = 0;
-  s.attemptsOfCurrent = 1;
   SetRun(s, run);
 
   // The timer and the status text come before the first picture, so that a
@@ -207,10 +204,6 @@ void OnTimerTick(const std::shared_ptr<ProgramState>& state,
     }
     FinishPicture(s, *window, *slot);
   }
-  const bool anyRunning =
-      std::any_of(run->slots().begin(), run->slots().end(),
-                  [](const auto& slot) { return slot->running.load(std::memory_order_acquire); });
-  s.workerRunning.store(anyRunning, std::memory_order_release);
 
   if (s.downloadCursor >= s.pictureCount) {
     EndRun(state, window, *run);

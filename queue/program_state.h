@@ -36,7 +36,6 @@ struct ProgramState {
 
   // The download run, touched on the UI thread only (and by the harvest before the run starts).
   int32_t downloadCursor = 0;  // pictures of the run whose download has finished
-  int32_t attemptsOfCurrent = 0;
   int32_t failedCount = 0;
   bool tickRunning = false;
 
@@ -46,9 +45,6 @@ struct ProgramState {
   // Progress of the running download (one at a time), written by the worker,
   // read by the UI thread. With several jobs each has its own: see ActivePictures.
   DownloadProgress progress;
-  // True from the start of a download worker until it has returned from the download.
-  std::atomic<bool> workerRunning{false};
-  std::atomic<int> lastDownloadResult{0};
 
   // True from an accepted Start until the harvest fails or the download run ends;
   // a Start while it is set is refused.

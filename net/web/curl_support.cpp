@@ -93,17 +93,6 @@ Text ReasonForCurlCode(CURLcode code, CURL* handle, const char* errorBuffer) {
   return Utf8ToGbkText(words);
 }
 
-AnswerHead ReadAnswerHead(std::string_view head) {
-  if (head.size() > 7 && head.starts_with("HTTP/") && head[5] >= '2' && head[5] <= '9' &&
-      head[6] == ' ') {
-    std::string versioned(head.substr(0, 6));
-    versioned += ".0";
-    versioned += head.substr(6);
-    return ParseAnswerHead(versioned);
-  }
-  return ParseAnswerHead(head);
-}
-
 bool ConnectionMade(CURL* handle, bool secure) {
   curl_off_t connected = 0;
   curl_off_t handshaken = 0;

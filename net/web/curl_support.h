@@ -48,10 +48,6 @@ bool IsInsecureRedirect(std::string_view currentUrl, std::string_view location);
 // refused, time-out, no such host, ... (`errorBuffer`: CURLOPT_ERRORBUFFER).
 Text ReasonForCurlCode(CURLcode code, CURL* handle, const char* errorBuffer);
 
-// The head of an answer as libcurl hands it over: status line and header lines.
-// An HTTP/2 or HTTP/3 status line ("HTTP/2 200") reads as "HTTP/2.0 200".
-AnswerHead ReadAnswerHead(std::string_view head);
-
 // Whether the TCP connection (and for https the TLS handshake) was made.
 bool ConnectionMade(CURL* handle, bool secure);
 

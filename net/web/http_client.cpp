@@ -298,7 +298,7 @@ HttpAnswer PerformHttp(const HttpCall& call) {
     answer.headerBlock = std::move(exchange.headers);
   }
   if (exchange.headersDone) {
-    const AnswerHead fields = ReadAnswerHead(answer.headerBlock);
+    const AnswerHead fields = ParseAnswerHead(answer.headerBlock);
     answer.status = fields.status;
     answer.reasonPhrase = fields.reasonPhrase;
   }

@@ -168,7 +168,7 @@ size_t Attempt::OnHeader(char* data, size_t size, size_t count, void* user) {
 }
 
 bool Attempt::HeadEnded() {
-  const AnswerHead answer = ReadAnswerHead(head_);
+  const AnswerHead answer = ParseAnswerHead(head_);
   outcome_.httpStatus = answer.status;
   if (answer.status >= 100 && answer.status < 200) return true;
   const auto location = answer.Field("Location");

@@ -138,7 +138,7 @@ ByteBuffer Request(const Text& address, int method, const Text& postText, Text* 
   // The head read as fields: only a Location field is a redirect address (not
   // Content-Location), and every Set-Cookie field, in any letter case and with
   // or without attributes, gives its name=value pair.
-  const AnswerHead head = ReadAnswerHead(rawHeaders);
+  const AnswerHead head = ParseAnswerHead(rawHeaders);
   Text location = redirectAddress != nullptr ? *redirectAddress : Text();
   Text setCookies;
   for (const HeaderField& field : head.fields) {

@@ -2,19 +2,21 @@
 // and which redirects leave HTTPS for plain HTTP.
 #include "net/web/curl_support.h"
 
+#include "net/socket/answer_head.h"
+
 #include "gtest/gtest.h"
 
 namespace yj {
 namespace {
 
 TEST(CurlSupportTest, ReadsHeadsOfEveryHttpVersion) {
-  const AnswerHead http2 = ReadAnswerHead("HTTP/2 206 \r\ncontent-range: bytes 5-9/10\r\n");
+  const AnswerHead http2 = ParseAnswerHead("HTTP/2 206 \r\ncontent-range: bytes 5-9/10\r\n");
   EXPECT_EQ(http2.status, 206);
   ASSERT_TRUE(http2.ContentRange());
   EXPECT_EQ(http2.ContentRange()->first, 5);
-  EXPECT_EQ(ReadAnswerHead("HTTP/1.0 200 OK\r\n").status, 200);
-  EXPECT_EQ(ReadAnswerHead("HTTP/3 404\r\n").status, 404);
-  EXPECT_EQ(ReadAnswerHead("ICY 200 OK\r\n").status, 0);
+  EXPECT_EQ(ParseAnswerHead("HTTP/1.0 200 OK\r\n").status, 200);
+  EXPECT_EQ(ParseAnswerHead("HTTP/3 404\r\n").status, 404);
+  EXPECT_EQ(ParseAnswerHead("ICY 200 OK\r\n").status, 0);
 }
 
 TEST(CurlSupportTest, OnlyALeapFromHttpsToPlainHttpIsInsecure) {
