@@ -43,7 +43,7 @@ void DownloadWorker([[maybe_unused]] const std::shared_ptr<ProgramState>& state,
                     const std::shared_ptr<WindowPort>& window,
                     const std::shared_ptr<DownloadRun>& run, PictureSlot* slot,
                     const PictureJob& job) {
-  slot->result = TryPicture(run->session(), slot->socket, job, slot->progress);
+  slot->result = TryPicture(run->session(), slot->socket, job, slot->progress, &slot->kept);
   // From here on the slot belongs to the UI thread again.
   slot->running.store(false, std::memory_order_release);
   window->RequestTick();

@@ -26,6 +26,8 @@ struct PictureSlot {
   DownloadProgress ownProgress;
   TcpSocket& socket;
   DownloadProgress& progress;
+  // The slot's own connection kept between its pictures; closed with the run.
+  KeptConnection kept;
   std::atomic<int32_t> number{0};  // the picture in the slot; 0 when free
   std::atomic<int> attempt{0};
   std::atomic<bool> running{false};

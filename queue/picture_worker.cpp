@@ -25,14 +25,14 @@ int64_t ExistingSize(const std::filesystem::path& target) {
 }  // namespace
 
 PictureTry TryPicture(PictureSession& session, TcpSocket& socket, const PictureJob& job,
-                      DownloadProgress& progress) {
+                      DownloadProgress& progress, KeptConnection* kept) {
   PictureTry attempt;
   PictureRequest request = RequestFor(job);
   if (job.keepComplete) {
     const int64_t size = ExistingSize(job.target);
     if (size >= 0) {
       request.sizeOnly = true;
-      const DownloadOutcome announced = FetchPicture(session, socket, request, progress);
+      const DownloadOutcome announced = FetchPicture(session, socket, request, progress, kept);
       // Only a size the server states and the file matches keeps the file; any
       // doubt (no answer, another size) fetches the picture as usual.
       if (announced.ok() && announced.bytes == size) {
@@ -45,7 +45,7 @@ PictureTry TryPicture(PictureSession& session, TcpSocket& socket, const PictureJ
       request.sizeOnly = false;
     }
   }
-  attempt.outcome = FetchPicture(session, socket, request, progress);
+  attempt.outcome = FetchPicture(session, socket, request, progress, kept);
   return attempt;
 }
 

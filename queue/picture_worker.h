@@ -25,7 +25,8 @@ struct PictureTry {
   bool kept = false;  // the file was there, complete: nothing was fetched
 };
 
+// `kept` is the slot's kept connection (see FetchPicture).
 PictureTry TryPicture(PictureSession& session, TcpSocket& socket, const PictureJob& job,
-                      DownloadProgress& progress);
+                      DownloadProgress& progress, KeptConnection* kept = nullptr);
 
 }  // namespace yj

@@ -1,5 +1,6 @@
 #include "net/socket/http_download.h"
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -73,6 +74,9 @@ struct Job {
   fs::path working{};  // the target, or the free name chosen beside it
   fs::path partial{};
   std::vector<char> buffer{};  // every receive of the call reads into it
+  bool answerStarted = false;  // a byte of the answer has arrived
+  bool peerClosed = false;     // the peer closed or reset before the answer began
+  bool reusable = false;       // the connection can carry the next request
 };
 
 // ---- Answer head ---------------------------------------------------------------
@@ -93,9 +97,12 @@ std::optional<Answer> ReceiveHead(Job& job, DownloadOutcome& failure) {
     const long got = job.socket.ReceiveInto(job.buffer.data(), job.buffer.size(),
                                             job.request.receiveTimeoutSeconds);
     if (got <= 0) {
+      const int error = TcpSocket::LastError();
+      job.peerClosed = !job.answerStarted && (got == 0 || error == ECONNRESET || error == EPIPE);
       failure = Failure(DownloadResult::kIncomplete, ReceiveFailureReason(got));
       return std::nullopt;
     }
+    job.answerStarted = true;
     // The blank line may straddle two receives: search from just before the new bytes.
     const size_t searchFrom = answer.bytes.size() < 3 ? 0 : answer.bytes.size() - 3;
     answer.bytes.append(job.buffer.data(), static_cast<size_t>(got));
@@ -303,11 +310,22 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
 
 // ---- One exchange ----------------------------------------------------------------------
 
+// Whether the answer ends the connection after itself ("Connection: close",
+// any letter case, possibly among other tokens).
+bool SaysClose(const AnswerHead& head) {
+  const std::optional<std::string_view> value = head.Field("Connection");
+  if (!value) return false;
+  std::string lower(*value);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("close") != std::string::npos;
+}
+
 // Sends the request for the bytes from `offset` on and handles the answer.
 Verdict Exchange(Job& job, int64_t offset, DownloadOutcome& outcome) {
   const Text request = offset > 0 ? ResumeRequestText(job.address, job.request.cookie, offset)
                                   : FreshRequestText(job.address, job.request.cookie);
   if (!job.socket.Send(request)) {
+    job.peerClosed = true;
     outcome = Failure(DownloadResult::kSendFailed, ReasonFromErrno(TcpSocket::LastError()));
     return Verdict::kDone;
   }
@@ -325,6 +343,8 @@ Verdict Exchange(Job& job, int64_t offset, DownloadOutcome& outcome) {
     return Verdict::kDone;
   }
   outcome = TransferBody(job, *answer, plan);
+  // Only the fresh request asks for keep-alive; the resume request says close.
+  job.reusable = outcome.ok() && offset == 0 && !SaysClose(answer->head);
   return Verdict::kDone;
 }
 
@@ -344,10 +364,26 @@ bool Connect(Job& job, DownloadOutcome& failure) {
   return true;
 }
 
+// Sends the request for the bytes from `offset` on over the job's connection:
+// the kept one when it still serves, else a new one. A kept connection that the
+// server closed before answering is replaced once; that costs no try.
+Verdict ExchangeOnConnection(Job& job, KeptConnection* kept, int64_t offset,
+                             DownloadOutcome& outcome) {
+  const bool reused =
+      kept != nullptr && kept->TakeFor(job.address.host, job.address.port, job.socket);
+  if (!reused && !Connect(job, outcome)) return Verdict::kDone;
+  const Verdict verdict = Exchange(job, offset, outcome);
+  if (!reused || !job.peerClosed) return verdict;
+  job.socket.Close();
+  job.peerClosed = false;
+  if (!Connect(job, outcome)) return Verdict::kDone;
+  return Exchange(job, offset, outcome);
+}
+
 }  // namespace
 
 DownloadOutcome HttpDownload(TcpSocket& socket, const PictureRequest& request,
-                             DownloadProgress& progress) {
+                             DownloadProgress& progress, KeptConnection* kept) {
   // Bytes outside ASCII travel as percent-encoded UTF-8; an ASCII address is
   // sent as it is.
   const std::string wire = EncodeAddressForWire(request.address);
@@ -357,7 +393,6 @@ DownloadOutcome HttpDownload(TcpSocket& socket, const PictureRequest& request,
   Job job{socket, request, progress, std::move(*address), wire};
   SocketCloser closer(socket);
   DownloadOutcome outcome;
-  if (!Connect(job, outcome)) return outcome;
 
   // Memory mode touches no file, not even a partial file to resume.
   job.memoryMode = request.target.empty();
@@ -370,16 +405,16 @@ DownloadOutcome HttpDownload(TcpSocket& socket, const PictureRequest& request,
   job.buffer.resize(kBulkReceiveBytes);
 
   const int64_t offset = job.memoryMode ? 0 : ResumableSize(job.partial, job.wireAddress);
-  if (Exchange(job, offset, outcome) != Verdict::kRestartFresh) return outcome;
-
-  // The partial file belongs to an older version of the picture. The range
-  // answer's body cannot be used (it continues the new version from the middle),
-  // so the whole new version costs one more request, on a new connection: the
-  // resume request asked the server to close this one.
-  RemovePartial(job.partial);
-  socket.Close();
-  if (!Connect(job, outcome)) return outcome;
-  Exchange(job, 0, outcome);
+  if (ExchangeOnConnection(job, kept, offset, outcome) == Verdict::kRestartFresh) {
+    // The partial file belongs to an older version of the picture. The range
+    // answer's body cannot be used (it continues the new version from the
+    // middle), so the whole new version costs one more request, on a new
+    // connection: the resume request asked the server to close this one.
+    RemovePartial(job.partial);
+    socket.Close();
+    if (Connect(job, outcome)) Exchange(job, 0, outcome);
+  }
+  if (kept != nullptr && job.reusable) kept->Keep(job.address.host, job.address.port, socket);
   return outcome;
 }
 

@@ -14,6 +14,7 @@
 #include <cstddef>
 
 #include "net/download/download_types.h"
+#include "net/socket/kept_connection.h"
 #include "net/socket/tcp_socket.h"
 
 namespace yj {
@@ -28,7 +29,12 @@ inline constexpr size_t kMaxHeaderBytes = 64 * 1024;
 // the partial file is deleted only when it is known wrong (longer than
 // announced, a range answer that does not fit it, another picture's, no
 // picture). Local file failures end at once with kLocalFailure.
+//
+// With `kept`, a connection it holds to the same server is used instead of a
+// new one (a kept connection the server closed before answering is replaced by
+// a new one once, silently), and the call's own connection is handed to it
+// when it can carry the next request (see kept_connection.h).
 DownloadOutcome HttpDownload(TcpSocket& socket, const PictureRequest& request,
-                             DownloadProgress& progress);
+                             DownloadProgress& progress, KeptConnection* kept = nullptr);
 
 }  // namespace yj

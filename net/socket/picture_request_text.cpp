@@ -22,7 +22,7 @@ Text FreshRequestText(const HttpAddress& address, const Text& cookie) {
   request += "Host: " + address.hostValue + "\r\n";
   request += "Connection: Keep-Alive\r\n";
   if (!cookie.empty()) request += "Cookie: " + CookieValue(cookie) + "\r\n";
-  request += "\r\n\r\n";
+  request += "\r\n";  // one empty line ends the head; any more reads as a second, empty request
   return request;
 }
 
@@ -34,9 +34,9 @@ Text ResumeRequestText(const HttpAddress& address, const Text& cookie, int64_t o
   request += "Range: bytes=" + IntegerToText(offset) + "-\r\n";
   request += "Pragma: no-cache\r\n";
   request += "Cache-Control: no-cache\r\n";
-  request += "Connection: close";
-  if (!cookie.empty()) request += "\r\nCookie: " + CookieValue(cookie) + "\r\n";
-  request += "\r\n\r\n";
+  request += "Connection: close\r\n";
+  if (!cookie.empty()) request += "Cookie: " + CookieValue(cookie) + "\r\n";
+  request += "\r\n";
   return request;
 }
 

@@ -1,6 +1,7 @@
 #include "net/web/fetch_picture.h"
 
 #include "net/download/picture_address.h"
+#include "net/socket/http_address.h"
 #include "net/socket/http_download.h"
 #include "net/web/picture_session.h"
 #include "net/web/picture_transfer.h"
@@ -17,6 +18,13 @@ bool IsPlainHttpAddress(const Text& address) {
          address[kScheme.size()] != '[';
 }
 
+// "host:port" of a plain address, or empty when the socket download cannot read it.
+std::string ServerOf(const std::string& wire) {
+  const std::optional<HttpAddress> address = ParseHttpAddress(wire);
+  if (!address) return {};
+  return address->host + ":" + std::to_string(address->port);
+}
+
 }  // namespace
 
 std::shared_ptr<PictureSession> MakePictureSession(const NetworkSettings& settings) {
@@ -28,15 +36,20 @@ bool ProxyInEffect(const NetworkSettings& settings, std::string_view url) {
 }
 
 DownloadOutcome FetchPicture(PictureSession& session, TcpSocket& socket,
-                             const PictureRequest& request, DownloadProgress& progress) {
-  if (IsPlainHttpAddress(request.address) &&
-      !ProxyInEffect(session.settings(), EncodeAddressForWire(request.address))) {
-    DownloadOutcome outcome = HttpDownload(socket, request, progress);
-    // An address the socket download cannot read, or an answer it cannot take
-    // (it wrote nothing then), goes on through libcurl.
-    if (outcome.result != DownloadResult::kBadAddress &&
-        outcome.result != DownloadResult::kNeedsOtherTransfer) {
-      return outcome;
+                             const PictureRequest& request, DownloadProgress& progress,
+                             KeptConnection* kept) {
+  if (IsPlainHttpAddress(request.address)) {
+    const std::string wire = EncodeAddressForWire(request.address);
+    const std::string server = ServerOf(wire);
+    if (!ProxyInEffect(session.settings(), wire) && !session.WasHandedOver(server)) {
+      DownloadOutcome outcome = HttpDownload(socket, request, progress, kept);
+      // An address the socket download cannot read, or an answer it cannot
+      // take (it wrote nothing then), goes on through libcurl.
+      if (outcome.result == DownloadResult::kNeedsOtherTransfer) {
+        session.NoteHandedOver(server);
+      } else if (outcome.result != DownloadResult::kBadAddress) {
+        return outcome;
+      }
     }
   }
   return CurlPictureTransfer(session, request, progress);

@@ -12,6 +12,7 @@
 
 #include "net/download/download_types.h"
 #include "net/download/network_settings.h"
+#include "net/socket/kept_connection.h"
 #include "net/socket/tcp_socket.h"
 
 namespace yj {
@@ -29,9 +30,11 @@ std::shared_ptr<PictureSession> MakePictureSession(const NetworkSettings& settin
 bool ProxyInEffect(const NetworkSettings& settings, std::string_view url);
 
 // Fetches one picture with the transfer its address takes (see above). The
-// socket is used for the socket download only; each concurrent call needs its
-// own socket object.
+// socket and the kept connection are used by the socket download only; each
+// concurrent call needs its own. A server whose answer the socket download
+// handed over once gets its further pictures through libcurl directly.
 DownloadOutcome FetchPicture(PictureSession& session, TcpSocket& socket,
-                             const PictureRequest& request, DownloadProgress& progress);
+                             const PictureRequest& request, DownloadProgress& progress,
+                             KeptConnection* kept = nullptr);
 
 }  // namespace yj

@@ -102,4 +102,14 @@ void PictureSession::Unlock(CURL*, curl_lock_data data, void* user) {
   static_cast<PictureSession*>(user)->locks_.at(static_cast<size_t>(data)).unlock();
 }
 
+void PictureSession::NoteHandedOver(const std::string& server) {
+  std::lock_guard lock(handedOverMutex_);
+  handedOver_.insert(server);
+}
+
+bool PictureSession::WasHandedOver(const std::string& server) const {
+  std::lock_guard lock(handedOverMutex_);
+  return handedOver_.contains(server);
+}
+
 }  // namespace yj

@@ -14,6 +14,8 @@
 #include <array>
 #include <condition_variable>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,6 +36,12 @@ class PictureSession {
   // Runs the transfer `handle` describes to its end and returns its result.
   // Blocks the calling thread; safe to call from several threads at once.
   CURLcode Perform(CURL* handle);
+
+  // The servers ("host:port") whose answers the socket download handed over to
+  // libcurl in this run: their further pictures go to libcurl at once, instead
+  // of asking each of them twice.
+  void NoteHandedOver(const std::string& server);
+  bool WasHandedOver(const std::string& server) const;
 
  private:
   struct Pending {
@@ -57,6 +65,9 @@ class PictureSession {
   std::condition_variable finished_;
   std::vector<Pending*> incoming_;  // handed over, not yet added to the multi handle
   bool stopping_ = false;
+
+  mutable std::mutex handedOverMutex_;
+  std::set<std::string> handedOver_;
 };
 
 }  // namespace yj

@@ -55,6 +55,8 @@ TEST_P(JobsTest, SavesEveryPictureInOrderUnderItsOwnNumber) {
     EXPECT_FALSE(fs::exists(Target(n).string() + ".tmp")) << n;
   }
   EXPECT_EQ(RequestsPerPicture(kCount), std::vector<int>(kCount, 1));
+  // Each slot carries its pictures over the one connection it keeps.
+  EXPECT_LE(site_.server().ConnectionCount(), static_cast<size_t>(jobs));
 
   ASSERT_EQ(view.finished.size(), static_cast<size_t>(kCount));
   std::set<int32_t> numbers;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -92,10 +93,20 @@ class ArticleSite {
     return reply;
   }
 
+  // Like a real server, a complete answer keeps the connection open for the
+  // next request when the client asked for it.
+  static Reply KeptWhenAsked(const RecordedRequest& request, Reply reply) {
+    std::string connection = request.Header("Connection");
+    std::transform(connection.begin(), connection.end(), connection.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    reply.keepAlive = connection == "keep-alive";
+    return reply;
+  }
+
   Reply Answer(const RecordedRequest& request) {
     std::lock_guard lock(mutex_);
     const auto found = resources_.find(request.target);
-    if (found == resources_.end()) return Reply::Http(404, "not found");
+    if (found == resources_.end()) return KeptWhenAsked(request, Reply::Http(404, "not found"));
     const std::string& body = found->second.body;
     const std::string type = "Content-Type: " + found->second.contentType;
 
@@ -120,7 +131,7 @@ class ArticleSite {
                                            std::to_string(body.size() - 1) + "/" + total});
       return Paced(request.target, std::move(reply));
     }
-    return Paced(request.target, Reply::Http(200, body, {type}));
+    return KeptWhenAsked(request, Paced(request.target, Reply::Http(200, body, {type})));
   }
 
   std::mutex mutex_;

@@ -193,10 +193,10 @@ TEST_F(HttpDownloadTest, FreshAndResumeRequestsAreSentByteForByte) {
   const Case cases[] = {
       {"fresh", false, "",
        "GET /pics/5.jpg HTTP/1.1\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nHost: {host}\r\n"
-       "Connection: Keep-Alive\r\n\r\n\r\n"},
+       "Connection: Keep-Alive\r\n\r\n"},
       {"fresh with cookie", false, "a=1; b=2",
        "GET /pics/5.jpg HTTP/1.1\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nHost: {host}\r\n"
-       "Connection: Keep-Alive\r\nCookie: a=1; b=2\r\n\r\n\r\n"},
+       "Connection: Keep-Alive\r\nCookie: a=1; b=2\r\n\r\n"},
       {"resume", true, "",
        "GET /pics/5.jpg HTTP/1.1\r\nHost: {host}\r\nAccept: */*\r\n"
        "User-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\nRange: bytes=1000-\r\n"
@@ -205,7 +205,7 @@ TEST_F(HttpDownloadTest, FreshAndResumeRequestsAreSentByteForByte) {
        "GET /pics/5.jpg HTTP/1.1\r\nHost: {host}\r\nAccept: */*\r\n"
        "User-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\nRange: bytes=1000-\r\n"
        "Pragma: no-cache\r\nCache-Control: no-cache\r\nConnection: close\r\nCookie: a=1\r\n"
-       "\r\n\r\n"},
+       "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -84,6 +84,8 @@ TEST_F(FetchPictureTest, EveryFormOfAddressAndAnswerSavesTheSamePicture) {
   for (const auto& [name, url] : forms) {
     SCOPED_TRACE(name);
     const std::string file = std::to_string(++number) + ".jpg";
+    // A run remembers servers handed over to libcurl: each form gets a run of its own.
+    session_ = MakePictureSession(trusting_);
     const DownloadOutcome outcome = Fetch(RequestFor(url, file));
     EXPECT_EQ(outcome.result, DownloadResult::kOk) << outcome.reason;
     EXPECT_TRUE(ReadFile(dir_ / file) == picture);
@@ -107,6 +109,21 @@ TEST_F(FetchPictureTest, APlainServerGetsTheSocketDownloadsRequestBytes) {
                 "\r\n"
                 "Connection: Keep-Alive\r\n"
                 "\r\n");  // the server records up to the blank line
+}
+
+TEST_F(FetchPictureTest, AServerHandedOverOnceGetsItsFurtherPicturesThroughLibcurlOnly) {
+  const std::string picture = PictureBytes(5000);
+  LoopbackServer old([&](const RecordedRequest&) {
+    return Reply::Bytes("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(picture.size()) +
+                        "\r\n\r\n" + picture);
+  });
+  for (int n = 1; n <= 3; ++n) {
+    const std::string file = std::to_string(n) + ".jpg";
+    EXPECT_EQ(Fetch(RequestFor(old.Url("/" + file), file)).result, DownloadResult::kOk);
+    EXPECT_TRUE(ReadFile(dir_ / file) == picture);
+  }
+  // The socket download asked once; libcurl asked for each picture.
+  EXPECT_EQ(old.RequestCount(), 4u);
 }
 
 TEST_F(FetchPictureTest, AnErrorStatusFailsAtOnceWithoutASecondTransfer) {
