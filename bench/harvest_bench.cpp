@@ -6,8 +6,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "cli/loop_front_end.h"
 #include "harvest/harvest.h"
-#include "queue/loop_front_end.h"
 #include "tests/support/article_page.h"
 #include "tests/support/article_site.h"
 #include "tests/support/recording_view.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "article/article_folder.h"
 #include "fuzz/fuzz_check.h"
-#include "harvest/article_folder.h"
 #include "harvest/article_page.h"
 #include "text/codepage.h"
 

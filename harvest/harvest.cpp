@@ -3,15 +3,15 @@
 #include <optional>
 #include <thread>
 
-#include "harvest/article_folder.h"
+#include "article/article_folder.h"
+#include "article/files.h"
+#include "article/folder_lock.h"
+#include "article/whole_file.h"
 #include "harvest/article_page.h"
 #include "harvest/fetch_page.h"
-#include "harvest/files.h"
 #include "harvest/page_record.h"
 #include "net/download/failure_reason.h"
 #include "queue/download_queue.h"
-#include "queue/folder_lock.h"
-#include "queue/whole_file.h"
 #include "text/codepage.h"
 #include "text/text_helpers.h"
 

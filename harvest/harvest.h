@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "queue/program_state.h"
-#include "queue/window_port.h"
+#include "program/program_state.h"
+#include "program/window_port.h"
 
 namespace yj {
 

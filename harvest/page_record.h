@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "article/article_record.h"
 #include "harvest/article_page.h"
-#include "queue/article_record.h"
 
 namespace yj {
 

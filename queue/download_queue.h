@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "queue/folder_lock.h"
-#include "queue/program_state.h"
-#include "queue/window_port.h"
+#include "article/folder_lock.h"
+#include "program/program_state.h"
+#include "program/window_port.h"
 
 namespace yj {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "queue/program_state.h"
+#include "program/program_state.h"
 
 namespace yj {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "article/folder_lock.h"
 #include "net/web/fetch_picture.h"
-#include "queue/folder_lock.h"
 #include "queue/picture_worker.h"
 
 namespace yj {

@@ -1,9 +1,9 @@
 #include "queue/run_files.h"
 
+#include "article/album.h"
+#include "article/article_json.h"
+#include "article/whole_file.h"
 #include "net/download/failure_reason.h"
-#include "queue/album.h"
-#include "queue/article_json.h"
-#include "queue/whole_file.h"
 #include "text/codepage.h"
 
 namespace yj {

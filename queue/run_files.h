@@ -2,8 +2,8 @@
 // (index.html) and, when asked for, the metadata file <folder>/<folder>.json.
 #pragma once
 
-#include "queue/program_state.h"
-#include "queue/window_port.h"
+#include "program/program_state.h"
+#include "program/window_port.h"
 
 namespace yj {
 

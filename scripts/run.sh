@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh build -DYUNJING_BUILD_TESTS=OFF -DYUNJING_BUILD_BENCH=OFF
+scripts/build.sh build-run -DYUNJING_BUILD_TESTS=OFF -DYUNJING_BUILD_BENCH=OFF
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec build/app/yunjing
+  exec build-run/app/yunjing
 fi
 echo "No display: saving the bundled demo article into ./demo-output"
-exec build/app/yunjing --demo --dir demo-output
+exec build-run/app/yunjing --demo --dir demo-output

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ninja-build ccache
-  qt6-base-dev libcurl4-openssl-dev libpcre2-dev libssl-dev openssl
+  qt6-base-dev libcurl4-openssl-dev libpcre2-dev libssl-dev openssl libjpeg-dev
   libcli11-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

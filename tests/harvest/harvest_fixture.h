@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/loop_front_end.h"
 #include "harvest/harvest.h"
-#include "queue/loop_front_end.h"
-#include "tests/queue/scratch_directory.h"
 #include "tests/support/article_page.h"
 #include "tests/support/article_site.h"
 #include "tests/support/recording_view.h"
+#include "tests/support/scratch_directory.h"
 #include "text/codepage.h"
 
 namespace yj::test {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/loop_front_end.h"
 #include "queue/download_queue.h"
-#include "queue/loop_front_end.h"
-#include "tests/queue/scratch_directory.h"
 #include "tests/support/article_site.h"
 #include "tests/support/recording_view.h"
+#include "tests/support/scratch_directory.h"
 #include "text/codepage.h"
 
 namespace yj::test {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "queue/window_port.h"
+#include "program/window_port.h"
 
 namespace yj::test {
 

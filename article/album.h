@@ -1,0 +1,28 @@
+// The offline album of an article folder: index.html, one self-contained UTF-8
+// page (no script, nothing fetched from elsewhere) with the title, author,
+// music and a link to the article, then every picture in order as its saved
+// file with the number and caption beneath, or, for a picture that could not be
+// saved, the number, caption and reason. Pictures load lazily, so an album of a
+// thousand pictures opens at once.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "article/article_record.h"
+
+namespace yj {
+
+inline constexpr const char* kAlbumFileName = "index.html";
+
+std::string AlbumHtml(const ArticleRecord& article);
+
+// `text` with &, <, >, " and ' written as entities (for text and for quoted
+// attribute values alike); bytes that are no valid UTF-8 become U+FFFD.
+std::string HtmlEscape(std::string_view text);
+
+// True for an "http://" or "https://" address (any letter case): the only ones
+// the album links to.
+bool IsWebAddress(std::string_view address);
+
+}  // namespace yj

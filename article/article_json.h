@@ -1,0 +1,30 @@
+// One article as a JSON object: the metadata file of an article folder and the
+// command line's --json both print this.
+//
+// {"page": address as given, "finalAddress": after redirects, "title", "author",
+//  "music", "folder": the article folder's path, "pictureListCut": true when the
+//  page may hold more pictures than were read,
+//  "pictures": [{"number", "caption", "address", "file": the picture's path,
+//  "bytes": size of the saved file, "result": "saved" | "kept" | "failed" |
+//  "waiting" | "downloading", "reason": why it failed (empty otherwise),
+//  "attempts"}]}
+// Texts are the page's own (UTF-8, nothing lost to GBK); the object is one line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "article/article_record.h"
+
+namespace yj {
+
+std::string ArticleJson(const ArticleRecord& article);
+
+// `text` as a JSON string literal with its quotes: quote, backslash and the
+// control characters escaped, bytes that are no valid UTF-8 written as U+FFFD.
+std::string JsonString(std::string_view text);
+
+// The word for a picture's state in the JSON ("saved", "kept", ...).
+const char* PictureStateName(PictureState state);
+
+}  // namespace yj
