@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ninja-build ccache
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev libssl-dev openssl libjpeg-dev
   libcli11-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nghttp2-server python3
   clang libclang-rt-14-dev
   fonts-noto-cjk xvfb xauth
   desktop-file-utils dpkg-dev file

@@ -245,7 +245,9 @@ HttpAnswer PerformHttp(const HttpCall& call) {
   // A fresh connection for every request, redirects included: a server that
   // closes after answering, without saying so, must not cost a failed retry.
   curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  // HTTP/2 where the server offers it over TLS (some speak nothing else),
+  // HTTP/1.1 otherwise.
+  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
   curl_easy_setopt(handle, CURLOPT_USERAGENT, call.userAgent.c_str());
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
   // The caller's proxy for http only; otherwise the program's or the environment's.

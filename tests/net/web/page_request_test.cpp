@@ -1,13 +1,22 @@
 // The page request's report (final address, reason, the page as it came) and
 // the network settings it honours: trusted CAs, proxies, refused redirects.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "net/download/failure_reason.h"
+#include "net/socket/tcp_socket.h"
 #include "net/web/http_client.h"
 #include "net/web/web_request.h"
 #include "tests/net/web/picture_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/forwarding_proxy.h"
 
 namespace yj {
@@ -150,6 +159,69 @@ TEST_F(PageRequestTest, TheProgramsProxyCarriesThePage) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "GET " + plain.Url("/a") + " HTTP/1.1");
   EXPECT_EQ(lines[1], "CONNECT localhost:" + std::to_string(secure.port()) + " HTTP/1.1");
+}
+
+// A real server that speaks nothing but HTTP/2 (nghttpd, Debian's nghttp2-server)
+// serves the page over TLS with the throw-away certificate.
+class Http2OnlyServer {
+ public:
+  Http2OnlyServer(const std::filesystem::path& root, const test::TlsIdentity& identity) {
+    port_ = FreePort();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execlp("nghttpd", "nghttpd", "-d", root.c_str(), std::to_string(port_).c_str(),
+               identity.privateKeyPemPath.c_str(), identity.certificatePemPath.c_str(),
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~Http2OnlyServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Waits until the server accepts connections; false when it never does.
+  bool Ready(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      TcpSocket probe;
+      if (probe.Create() && probe.Connect("127.0.0.1", port_, 1)) return true;
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the port is not open yet
+    }
+    return false;
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  static uint16_t FreePort() {
+    TcpSocket socket;
+    Text address;
+    uint16_t port = 0;
+    if (socket.Create() && socket.Bind(0, "127.0.0.1")) socket.LocalAddress(address, port);
+    return port;
+  }
+  pid_t pid_ = -1;
+  uint16_t port_ = 0;
+};
+
+TEST_F(PageRequestTest, AServerThatSpeaksOnlyHttp2ServesThePage) {
+  if (std::system("command -v nghttpd >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "nghttpd (nghttp2-server) is not installed";
+  }
+  const std::filesystem::path root = dir_ / "h2root";
+  std::filesystem::create_directories(root / "a");
+  const std::string page = "<title>两江四湖</title>";
+  test::WriteFile(root / "a/page.html", page);
+  Http2OnlyServer server(root, identity_);
+  ASSERT_TRUE(server.Ready(std::chrono::seconds(5)));
+  ByteBuffer body;
+  const WebRequestReport report = Request(
+      "https://localhost:" + std::to_string(server.port()) + "/a/page.html", trusting_, &body);
+  EXPECT_TRUE(report.complete) << report.reason;
+  EXPECT_EQ(report.status, 200);
+  EXPECT_EQ(body, page);
 }
 
 }  // namespace
