@@ -112,7 +112,7 @@ pid $tmp/nginx/nginx.pid;
 error_log $tmp/nginx/error.log warn;
 events { worker_connections 512; }
 http {
-  access_log off;
+  access_log $tmp/nginx/access.log;
   sendfile on;
   tcp_nopush $tcp_nopush;
   tcp_nodelay on;
@@ -179,3 +179,7 @@ python3 "$repo/bench/whole/run_cases.py" --yunjing "$binary" --root "$tmp" \
   --runs "$runs" --cases "$cases" ${json:+--json "$json"} &
 runner_pid=$!
 wait "$runner_pid"
+# Every request the program sent was a whole one: nginx logs a malformed or
+# empty request as 400.
+bad=$(grep -c '" 400 ' "$tmp/nginx/access.log" || true)
+echo "nginx access log: $(wc -l <"$tmp/nginx/access.log") requests, $bad answered 400"

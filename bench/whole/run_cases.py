@@ -239,20 +239,20 @@ def main():
     cases = [
         Case("a", "one 256 MiB picture, loopback", "big.html", "big", [],
              lambda out: (["curl", "-s", "-o", os.path.join(out, "1.jpg")] + big_list, out),
-             "curl", 1.0, "peak memory target of yunjing: <= 40 MiB"),
+             "curl", 0.8, "peak memory target of yunjing: <= 15 MiB"),
         Case("b", "100 x 100 KB, loopback", "many.html", "many", [],
              lambda out: (["wget", "-q", "-P", out, "-i", os.path.join(lists, "many.txt")], out),
              "wget -i", 1.2),
         Case("c1", "60 x 100 KB, 40 ms RTT, one at a time", "delayed.html", "delayed", [],
-             lambda out: (["wget", "--no-http-keep-alive", "-q", "-P", out, "-i",
-                           os.path.join(lists, "delayed.txt")], out),
-             "wget no keep-alive", 1.1,
+             lambda out: (["wget", "-q", "-P", out, "-i", os.path.join(lists, "delayed.txt")],
+                          out),
+             "wget -i (kept connection)", 1.1,
              "yunjing's time includes fetching the article page through the proxy"),
         Case("c2", "60 x 100 KB, 40 ms RTT, 6 at once", "delayed.html", "delayed",
              ["--jobs", "6"],
              lambda out: (["curl", "-s", "-Z", "--parallel-max", "6", "--remote-name-all"] +
                           delayed_list, out),
-             "curl -Z", 1.2,
+             "curl -Z", 1.0,
              "yunjing's time includes fetching the article page through the proxy"),
     ]
     wanted = args.cases.split(",")
@@ -273,7 +273,7 @@ def main():
         print(f"case {case.key}: {case.title} ...", flush=True)
         result = measure(case, args, env, work)
         if case.key == "a":
-            result["memory_target"] = 40
+            result["memory_target"] = 15
         results.append(result)
     print_table(results, args.runs, load_before)
     if args.json:
