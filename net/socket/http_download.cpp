@@ -7,10 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "net/download/answer_head.h"
 #include "net/download/failure_reason.h"
 #include "net/download/partial_file.h"
 #include "net/download/picture_address.h"
-#include "net/socket/answer_head.h"
+#include "net/download/resume_decision.h"
 #include "net/socket/body_sink.h"
 #include "net/socket/free_name.h"
 #include "net/socket/http_address.h"
@@ -119,12 +120,6 @@ std::optional<Answer> ReceiveHead(Job& job, DownloadOutcome& failure) {
   }
 }
 
-std::string ValidatorOf(const AnswerHead& head) {
-  if (auto tag = head.Field("ETag")) return std::string(*tag);
-  if (auto modified = head.Field("Last-Modified")) return std::string(*modified);
-  return {};
-}
-
 // What the head says about the body to come, or how the call ends.
 struct BodyPlan {
   int64_t base = 0;          // partial-file bytes the body continues
@@ -138,10 +133,58 @@ struct BodyPlan {
 
 enum class Verdict { kTransfer, kDone, kRestartFresh };
 
+// The answer to a range request, judged as every transfer judges it: the body
+// continues the partial file, completes it, replaces it, or the picture starts
+// afresh. Only a body with a length can be taken here; any other goes to libcurl.
+Verdict JudgeResume(Job& job, const AnswerHead& head, int64_t offset, BodyPlan& plan,
+                    DownloadOutcome& outcome) {
+  const std::optional<int64_t> length = head.ContentLength();
+  const bool framed = length && !head.Field("Transfer-Encoding");
+  const bool success = head.status >= 200 && head.status < 300;
+  if (success && !framed) {
+    // libcurl reads this answer and judges it the same way; nothing is touched here.
+    outcome = Failure(DownloadResult::kNeedsOtherTransfer, ReasonNoLength(), head.status);
+    return Verdict::kDone;
+  }
+  const std::optional<PartialOrigin> origin = ReadOrigin(job.partial);
+  const ResumeDecision decision = DecideResume(head, offset, origin ? origin->validator : "");
+  // A range answer whose size is not the body's length does not fit either.
+  const std::optional<AnswerHead::Range> range = head.ContentRange();
+  const bool fits =
+      decision.step != ResumeStep::kAppend || range->last - range->first + 1 == *length;
+  switch (fits ? decision.step : ResumeStep::kStartAfresh) {
+    case ResumeStep::kFail:
+      outcome = Failure(DownloadResult::kBadAnswer,
+                        ReasonHttpStatus(head.status, head.reasonPhrase), head.status);
+      return Verdict::kDone;
+    case ResumeStep::kStartAfresh:
+      if (!job.request.sizeOnly) return Verdict::kRestartFresh;
+      // Asking for the size only never touches the partial file.
+      outcome = Failure(DownloadResult::kBadAnswer, ReasonResumeMismatch(), head.status);
+      return Verdict::kDone;
+    case ResumeStep::kComplete:
+      plan.base = offset;
+      plan.total = offset;
+      plan.length = 0;
+      return Verdict::kTransfer;
+    case ResumeStep::kReplace:
+      plan.base = 0;
+      plan.total = *length;
+      plan.length = *length;
+      plan.startAfresh = true;
+      return Verdict::kTransfer;
+    case ResumeStep::kAppend:
+      plan.base = offset;
+      plan.total = decision.total >= 0 ? decision.total : range->last + 1;
+      plan.length = *length;
+      return Verdict::kTransfer;
+  }
+  return Verdict::kDone;
+}
+
 // Decides from the head alone; `outcome` holds the ending for kDone.
 Verdict Judge(Job& job, const AnswerHead& head, int64_t offset, BodyPlan& plan,
               DownloadOutcome& outcome) {
-  const bool resuming = offset > 0;
   const int status = head.status;
   const auto knownWrongPartial = [&] {
     if (!job.request.sizeOnly) RemovePartial(job.partial);
@@ -160,16 +203,7 @@ Verdict Judge(Job& job, const AnswerHead& head, int64_t offset, BodyPlan& plan,
                       ReasonHttpStatus(status, head.reasonPhrase), status);
     return Verdict::kDone;
   }
-  if (resuming && status == 416) {
-    // Nothing is left to send: the partial file is complete when its size is
-    // the resource's size.
-    const std::optional<AnswerHead::Range> range = head.ContentRange();
-    if (!range || range->first >= 0 || range->total != offset) return knownWrongPartial();
-    plan.base = offset;
-    plan.total = offset;
-    plan.length = 0;
-    return Verdict::kTransfer;
-  }
+  if (offset > 0) return JudgeResume(job, head, offset, plan, outcome);
   if (status >= 300) {
     outcome =
         Failure(DownloadResult::kBadAnswer, ReasonHttpStatus(status, head.reasonPhrase), status);
@@ -190,21 +224,14 @@ Verdict Judge(Job& job, const AnswerHead& head, int64_t offset, BodyPlan& plan,
     plan.startAfresh = true;
     return Verdict::kTransfer;
   }
+  // No range was asked for: a part is only usable when it is the start.
   const std::optional<AnswerHead::Range> range = head.ContentRange();
-  if (!range || range->first != offset || range->last - range->first + 1 != *length) {
+  if (!range || range->first != 0 || range->last - range->first + 1 != *length) {
     return knownWrongPartial();
   }
-  plan.base = offset;
+  plan.base = 0;
   plan.total = range->total >= 0 ? range->total : range->last + 1;
-  if (resuming && !job.request.sizeOnly) {
-    const std::optional<PartialOrigin> origin = ReadOrigin(job.partial);
-    const std::string validator = ValidatorOf(head);
-    if (origin && !origin->validator.empty() && !validator.empty() &&
-        origin->validator != validator) {
-      return Verdict::kRestartFresh;
-    }
-  }
-  plan.startAfresh = offset == 0;
+  plan.startAfresh = true;
   return Verdict::kTransfer;
 }
 
@@ -222,7 +249,7 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
   BodySink sink({job.memoryMode,
                  job.request.data,
                  job.partial,
-                 {job.wireAddress, ValidatorOf(answer.head)},
+                 {job.wireAddress, std::string(ValidatorOf(answer.head))},
                  plan.startAfresh,
                  job.request.flushThreshold});
   ImageGate gate(job.request.checkImage, plan.base, job.partial);

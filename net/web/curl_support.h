@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "net/download/network_settings.h"
-#include "net/socket/answer_head.h"
+#include "net/download/answer_head.h"
 #include "text/gbk_text.h"
 
 namespace yj {

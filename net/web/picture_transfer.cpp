@@ -10,6 +10,7 @@
 #include "net/download/image_signature.h"
 #include "net/download/partial_file.h"
 #include "net/download/picture_address.h"
+#include "net/download/resume_decision.h"
 #include "net/web/curl_support.h"
 #include "net/web/picture_session.h"
 #include "net/web/web_request.h"
@@ -182,8 +183,7 @@ bool Attempt::HeadEnded() {
     return true;  // libcurl follows it
   }
   outcome_.contentType = std::string(answer.Field("Content-Type").value_or(""));
-  validator_ =
-      std::string(answer.Field("ETag").value_or(answer.Field("Last-Modified").value_or("")));
+  validator_ = std::string(ValidatorOf(answer));
   if (resumeFrom_ > 0) {
     DecideResume(answer);
   } else {
@@ -193,24 +193,26 @@ bool Attempt::HeadEnded() {
 }
 
 void Attempt::DecideResume(const AnswerHead& answer) {
-  const auto parsedRange = answer.ContentRange();
-  if (answer.status == 206) {
-    // Only bytes that continue this very file may be appended to it.
-    if (!parsedRange || parsedRange->first != resumeFrom_ ||
-        (!recordedValidator_.empty() && validator_ != recordedValidator_)) {
-      plan_ = Plan::kRestart;
+  const ResumeDecision decision = yj::DecideResume(answer, resumeFrom_, recordedValidator_);
+  switch (decision.step) {
+    case ResumeStep::kAppend: {
+      const int64_t total = decision.total >= 0 ? decision.total : answer.ContentRange()->last + 1;
+      StartBody(resumeFrom_, total, false);
       return;
     }
-    const int64_t total = parsedRange->total >= 0 ? parsedRange->total : parsedRange->last + 1;
-    StartBody(resumeFrom_, total, false);
-  } else if (answer.status == 416) {
-    plan_ =
-        parsedRange && parsedRange->total == resumeFrom_ ? Plan::kRangeComplete : Plan::kRestart;
-  } else if (answer.status >= 200 && answer.status < 300) {
-    // The server sent the whole picture: it replaces what the partial file held.
-    StartBody(0, answer.IsChunked() ? -1 : answer.ContentLength().value_or(-1), true);
-  } else {
-    Fail(DownloadResult::kBadAnswer, ReasonHttpStatus(answer.status, answer.reasonPhrase));
+    case ResumeStep::kComplete:
+      plan_ = Plan::kRangeComplete;
+      return;
+    case ResumeStep::kStartAfresh:
+      plan_ = Plan::kRestart;
+      return;
+    case ResumeStep::kReplace:
+      // The server sent the whole picture: it replaces what the partial file held.
+      StartBody(0, decision.total, true);
+      return;
+    case ResumeStep::kFail:
+      Fail(DownloadResult::kBadAnswer, ReasonHttpStatus(answer.status, answer.reasonPhrase));
+      return;
   }
 }
 

@@ -2,7 +2,7 @@
 // and which redirects leave HTTPS for plain HTTP.
 #include "net/web/curl_support.h"
 
-#include "net/socket/answer_head.h"
+#include "net/download/answer_head.h"
 
 #include "gtest/gtest.h"
 

@@ -1,4 +1,4 @@
-#include "net/socket/answer_head.h"
+#include "net/download/answer_head.h"
 
 #include <gtest/gtest.h>
 
