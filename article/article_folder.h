@@ -5,8 +5,9 @@
 namespace yj {
 
 // The longest folder name in bytes of UTF-8 that still leaves room for the
-// summary file's ".txt" within one file-name component (255 bytes on Linux).
-inline constexpr size_t kMaxFolderNameUtf8Bytes = 255 - 4;
+// files named after it inside it (".txt", ".json") within one file-name
+// component (255 bytes on Linux).
+inline constexpr size_t kMaxFolderNameUtf8Bytes = 255 - 5;
 
 // The folder name made from an article title: every character a file name
 // cannot hold on Windows ("|", "\", "/", ":", "*", "?", double quote, "<", ">"

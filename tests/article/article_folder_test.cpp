@@ -85,12 +85,12 @@ TEST(ArticleFolderName, LongTitleIsCutAtAWholeCharacterToFitOneFileName) {
   for (int i = 0; i < 200; ++i) title += Utf8ToGbkText("湖");  // 3 bytes each in UTF-8
   const Text folder = ArticleFolderName(title);
   const std::string utf8 = GbkToUtf8(folder);
-  EXPECT_LE(utf8.size() + 4, 255u);  // room for ".txt"
+  EXPECT_LE(utf8.size() + 5, 255u);  // room for ".txt" and ".json"
   EXPECT_EQ(utf8.size(), 83u * 3);
   EXPECT_EQ(folder.size() % 2, 0u);
 
   const Text ascii(400, 'a');
-  EXPECT_EQ(ArticleFolderName(ascii), Text(kMaxFolderNameUtf8Bytes, 'a'));
+  EXPECT_EQ(ArticleFolderName(ascii), Text(250, 'a'));
 }
 
 }  // namespace
