@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "tests/harvest/harvest_fixture.h"
@@ -60,15 +61,15 @@ TEST_F(FolderLockTest, ASecondRunOnTheSameFolderWaitsForTheFirst) {
 TEST_F(FolderLockTest, TheLockIsHeldUntilReleasedAndReportsWhyItCannotBeTaken) {
   FolderLock held;
   ASSERT_EQ(held.Acquire(directory_, {}), 0);
-  bool waited = false;
+  // Released only once the second one has said it waits: it must wait.
+  std::promise<void> waiting;
   std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waiting.get_future().wait();
     held.Release();
   });
   FolderLock second;
-  EXPECT_EQ(second.Acquire(directory_, [&] { waited = true; }), 0);
+  EXPECT_EQ(second.Acquire(directory_, [&] { waiting.set_value(); }), 0);
   releaser.join();
-  EXPECT_TRUE(waited);
   EXPECT_TRUE(second.held());
   EXPECT_FALSE(held.held());
 

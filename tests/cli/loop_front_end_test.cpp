@@ -41,13 +41,13 @@ TEST(LoopFrontEnd, RunsPeriodicAndProgressTasksOnItsThread) {
       offThread = offThread || std::this_thread::get_id() != loopThread;
       ++redraws;
     });
-    // Progress news from a download thread reaches the view at once and wakes
-    // the redraw; no news, no redraw.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // No news, no redraw: while two periods run by, nothing is redrawn. Then
+    // progress news from a download thread reaches the view at once and wakes
+    // the redraw.
+    EXPECT_TRUE(Eventually([&] { return periods.load() >= 2; }));
     EXPECT_EQ(redraws.load(), 0);
     std::thread([port = front.port()] { port->ProgressChanged(); }).join();
     EXPECT_TRUE(Eventually([&] { return redraws.load() > 0; }));
-    EXPECT_TRUE(Eventually([&] { return periods.load() >= 2; }));
   }  // stops without waiting for a period to run out
   EXPECT_FALSE(offThread.load());
   EXPECT_EQ(view->progressCalls->load(), 1);
