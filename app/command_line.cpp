@@ -74,10 +74,7 @@ std::optional<std::string> PrepareDirectory(const fs::path& directory) {
 std::string OutcomeJson(const ArticleOutcome& outcome) {
   ArticleRecord record = outcome.article;
   if (record.pageAddress.empty()) record.pageAddress = outcome.address;
-  std::string json = ArticleJson(record);
-  if (outcome.failure.empty() || json.empty() || json.back() != '}') return json;
-  json.pop_back();
-  return json + ",\"failure\":" + JsonString(outcome.failure) + "}";
+  return ArticleJson(record, outcome.failure);
 }
 
 struct Job {

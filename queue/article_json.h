@@ -7,7 +7,7 @@
 //  "pictures": [{"number", "caption", "address", "file": the picture's path,
 //  "bytes": size of the saved file, "result": "saved" | "kept" | "failed" |
 //  "waiting" | "downloading", "reason": why it failed (empty otherwise),
-//  "attempts"}]}
+//  "attempts"}]}, and "failure" last when given: why the article was not saved.
 // Texts are the page's own (UTF-8, nothing lost to GBK); the object is one line.
 #pragma once
 
@@ -18,7 +18,7 @@
 
 namespace yj {
 
-std::string ArticleJson(const ArticleRecord& article);
+std::string ArticleJson(const ArticleRecord& article, std::string_view failure = {});
 
 // `text` as a JSON string literal with its quotes: quote, backslash and the
 // control characters escaped, bytes that are no valid UTF-8 written as U+FFFD.
