@@ -107,7 +107,7 @@ TEST(ArticleJson, KeepsItsMembersInOrderOnOneLine) {
   picture.reason = Utf8ToGbkText("超时");
   article.pictures = {picture};
   EXPECT_EQ(
-      ArticleJson(article, "地址无效！"),
+      ArticleJson(article, {.failure = "地址无效！"}),
       "{\"page\":\"http://yunjingji.com/a\",\"finalAddress\":\"\",\"title\":\"标题\\u007f\\b\","
       "\"author\":\"\",\"music\":\"\",\"folder\":\"/p/标题\",\"pictureListCut\":false,"
       "\"pictures\":[{\"number\":1,\"caption\":\"\",\"address\":\"\",\"file\":\"/p/标题/1.jpg\","
