@@ -43,6 +43,12 @@ class ConfigReader : public CLI::ConfigTOML {
     std::istringstream copy(text_);
     return CLI::ConfigTOML::from_config(copy).at(item).fullname();
   }
+  // CLI11 marks where a [section] opens and closes with items of their own.
+  bool IsSectionMark(size_t item) const {
+    std::istringstream copy(text_);
+    const std::string name = CLI::ConfigTOML::from_config(copy).at(item).name;
+    return name == "++" || name == "--";
+  }
 
  private:
   const CLI::Option* noConfig_;
@@ -78,6 +84,7 @@ std::string FindFaultySetting(CLI::App& app, ConfigReader& reader,
                               const std::string& file) {
   const size_t count = reader.ItemCount();
   for (size_t item = 0; item < count; ++item) {
+    if (reader.IsSectionMark(item)) continue;
     reader.HandOverOnly(item);
     app.clear();
     std::vector<std::string> arguments = reversedArguments;
@@ -106,9 +113,11 @@ void AddArchiveOptions(CLI::App& app, CommandLine& command) {
 
 void ParseWithConfigFile(CLI::App& app, std::vector<std::string>& reversedArguments,
                          const CommandLine& command) {
-  // Help, the version and the addresses have no place in a configuration file.
+  // Help, the version, the demo and the addresses belong to one run, never to
+  // every run.
   for (CLI::Option* option : app.get_options()) {
-    if (option->get_positional() || option->check_lname("help") || option->check_lname("version")) {
+    if (option->get_positional() || option->check_lname("help") || option->check_lname("version") ||
+        option->check_lname("demo")) {
       option->configurable(false);
     }
   }
