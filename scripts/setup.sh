@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-noto-cjk xvfb xauth
   desktop-file-utils dpkg-dev file
+  zsh fish
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(nginx-light curl wget time)
