@@ -35,19 +35,10 @@ class ConfigReader : public CLI::ConfigTOML {
   const std::string& text() const { return text_; }
   // One setting (kNothing: none) instead of all.
   void HandOverOnly(size_t item) { only_ = item; }
-  size_t ItemCount() const {
+  // The settings of the file last read, in its order.
+  std::vector<CLI::ConfigItem> Items() const {
     std::istringstream copy(text_);
-    return CLI::ConfigTOML::from_config(copy).size();
-  }
-  std::string ItemName(size_t item) const {
-    std::istringstream copy(text_);
-    return CLI::ConfigTOML::from_config(copy).at(item).fullname();
-  }
-  // CLI11 marks where a [section] opens and closes with items of their own.
-  bool IsSectionMark(size_t item) const {
-    std::istringstream copy(text_);
-    const std::string name = CLI::ConfigTOML::from_config(copy).at(item).name;
-    return name == "++" || name == "--";
+    return CLI::ConfigTOML::from_config(copy);
   }
 
  private:
@@ -82,18 +73,20 @@ std::string SettingProblem(const CLI::ParseError& error) {
 std::string FindFaultySetting(CLI::App& app, ConfigReader& reader,
                               const std::vector<std::string>& reversedArguments,
                               const std::string& file) {
-  const size_t count = reader.ItemCount();
-  for (size_t item = 0; item < count; ++item) {
-    if (reader.IsSectionMark(item)) continue;
+  const std::vector<CLI::ConfigItem> items = reader.Items();
+  for (size_t item = 0; item < items.size(); ++item) {
+    // CLI11 marks where a [section] opens and closes with items of their own.
+    if (items[item].name == "++" || items[item].name == "--") continue;
     reader.HandOverOnly(item);
     app.clear();
     std::vector<std::string> arguments = reversedArguments;
     try {
       app.parse(arguments);
     } catch (const CLI::ParseError& error) {
-      const std::string key = reader.ItemName(item);
-      return "配置文件 " + file + " 第 " + std::to_string(LineOfKey(reader.text(), key)) + " 行，" +
-             key + "：" + SettingProblem(error);
+      const std::string key = items[item].fullname();
+      const int line = LineOfKey(reader.text(), key);
+      const std::string where = line > 0 ? " 第 " + std::to_string(line) + " 行，" : "，";
+      return "配置文件 " + file + where + key + "：" + SettingProblem(error);
     }
   }
   return {};

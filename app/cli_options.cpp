@@ -76,8 +76,9 @@ std::string UsageText() {
          "  -h, --help             显示本说明\n"
          "  -V, --version          显示版本\n"
          "\n"
-         "退出状态: 0 全部图片已保存，1 有图片未能保存，2 地址有误、页面无效或无法取得，\n"
-         "          64 参数有误。多篇文章时取最坏的一个。\n";
+         "退出状态: 0 全部图片已保存（或早已保存过），1 有图片未能保存，2 地址有误、页面\n"
+         "          无效或无法取得、下载记录不能用，64 参数或配置文件有误。\n"
+         "          多篇文章时取最坏的一个。\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
