@@ -66,7 +66,7 @@ std::string JsonString(std::string_view text) {
   return Dump(Json(ValidUtf8(text)));
 }
 
-std::string ArticleJson(const ArticleRecord& article, std::string_view failure) {
+std::string ArticleJson(const ArticleRecord& article, const ArticleJsonNotes& notes) {
   Json pictures = Json::array();
   for (const PictureRecord& picture : article.pictures) pictures.push_back(PictureJson(picture));
   Json json{
@@ -74,7 +74,8 @@ std::string ArticleJson(const ArticleRecord& article, std::string_view failure) 
       {"title", ValidUtf8(article.title)},        {"author", ValidUtf8(article.author)},
       {"music", ValidUtf8(article.music)},        {"folder", ValidUtf8(article.folder.string())},
       {"pictureListCut", article.pictureListCut}, {"pictures", std::move(pictures)}};
-  if (!failure.empty()) json["failure"] = ValidUtf8(failure);
+  if (!notes.failure.empty()) json["failure"] = ValidUtf8(notes.failure);
+  if (notes.savedBefore) json["savedBefore"] = true;
   return Dump(json);
 }
 
