@@ -1,6 +1,6 @@
 #include "article/article_json.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "text/codepage.h"
 #include "text/utf8_check.h"
@@ -8,37 +8,40 @@
 namespace yj {
 namespace {
 
-// Builds one object, member by member, with values already in JSON form.
-class JsonObject {
- public:
-  JsonObject& Raw(const char* name, std::string_view value) {
-    json_ += json_.size() == 1 ? "" : ",";
-    json_ += JsonString(name);
-    json_ += ':';
-    json_ += value;
-    return *this;
-  }
-  JsonObject& String(const char* name, std::string_view value) {
-    return Raw(name, JsonString(value));
-  }
-  JsonObject& Number(const char* name, int64_t value) { return Raw(name, std::to_string(value)); }
-  std::string Close() { return json_ + "}"; }
+// Members keep the order they are set in, as readers of earlier output saw them.
+using Json = nlohmann::ordered_json;
 
- private:
-  std::string json_ = "{";
-};
+// The library refuses bytes that are no UTF-8; a page may hold such bytes, and
+// they are shown as U+FFFD, one for each byte, as the album shows them.
+std::string ValidUtf8(std::string_view text) {
+  return EscapeUtf8(text, [](char character, std::string& output) { output += character; });
+}
 
-std::string PictureJson(const PictureRecord& picture) {
-  return JsonObject()
-      .Number("number", picture.number)
-      .String("caption", picture.caption)
-      .String("address", picture.address)
-      .String("file", picture.file.string())
-      .Number("bytes", picture.bytes)
-      .String("result", PictureStateName(picture.state))
-      .String("reason", GbkToUtf8(picture.reason))
-      .Number("attempts", picture.attempts)
-      .Close();
+// One line of JSON. DEL is escaped as well: it is a control character that
+// some terminals act on when the output is shown.
+std::string Dump(const Json& json) {
+  const std::string dumped = json.dump();
+  std::string line;
+  line.reserve(dumped.size());
+  for (const char character : dumped) {
+    if (character == 0x7F) {
+      line += "\\u007f";
+    } else {
+      line += character;
+    }
+  }
+  return line;
+}
+
+Json PictureJson(const PictureRecord& picture) {
+  return Json{{"number", picture.number},
+              {"caption", ValidUtf8(picture.caption)},
+              {"address", ValidUtf8(picture.address)},
+              {"file", ValidUtf8(picture.file.string())},
+              {"bytes", picture.bytes},
+              {"result", PictureStateName(picture.state)},
+              {"reason", ValidUtf8(GbkToUtf8(picture.reason))},
+              {"attempts", picture.attempts}};
 }
 
 }  // namespace
@@ -60,54 +63,20 @@ const char* PictureStateName(PictureState state) {
 }
 
 std::string JsonString(std::string_view text) {
-  return "\"" +
-         EscapeUtf8(text,
-                    [](char character, std::string& json) {
-                      switch (character) {
-                        case '"':
-                        case '\\':
-                          json += '\\';
-                          json += character;
-                          break;
-                        case '\n':
-                          json += "\\n";
-                          break;
-                        case '\r':
-                          json += "\\r";
-                          break;
-                        case '\t':
-                          json += "\\t";
-                          break;
-                        default:
-                          if (static_cast<unsigned char>(character) < 0x20 || character == 0x7F) {
-                            char escaped[8];
-                            std::snprintf(escaped, sizeof escaped, "\\u%04x", character);
-                            json += escaped;
-                          } else {
-                            json += character;
-                          }
-                      }
-                    }) +
-         "\"";
+  return Dump(Json(ValidUtf8(text)));
 }
 
-std::string ArticleJson(const ArticleRecord& article) {
-  std::string pictures = "[";
-  for (const PictureRecord& picture : article.pictures) {
-    pictures += pictures.size() == 1 ? "" : ",";
-    pictures += PictureJson(picture);
-  }
-  pictures += "]";
-  return JsonObject()
-      .String("page", article.pageAddress)
-      .String("finalAddress", article.finalAddress)
-      .String("title", article.title)
-      .String("author", article.author)
-      .String("music", article.music)
-      .String("folder", article.folder.string())
-      .Raw("pictureListCut", article.pictureListCut ? "true" : "false")
-      .Raw("pictures", pictures)
-      .Close();
+std::string ArticleJson(const ArticleRecord& article, const ArticleJsonNotes& notes) {
+  Json pictures = Json::array();
+  for (const PictureRecord& picture : article.pictures) pictures.push_back(PictureJson(picture));
+  Json json{
+      {"page", ValidUtf8(article.pageAddress)},   {"finalAddress", ValidUtf8(article.finalAddress)},
+      {"title", ValidUtf8(article.title)},        {"author", ValidUtf8(article.author)},
+      {"music", ValidUtf8(article.music)},        {"folder", ValidUtf8(article.folder.string())},
+      {"pictureListCut", article.pictureListCut}, {"pictures", std::move(pictures)}};
+  if (!notes.failure.empty()) json["failure"] = ValidUtf8(notes.failure);
+  if (notes.savedBefore) json["savedBefore"] = true;
+  return Dump(json);
 }
 
 }  // namespace yj

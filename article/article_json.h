@@ -7,7 +7,8 @@
 //  "pictures": [{"number", "caption", "address", "file": the picture's path,
 //  "bytes": size of the saved file, "result": "saved" | "kept" | "failed" |
 //  "waiting" | "downloading", "reason": why it failed (empty otherwise),
-//  "attempts"}]}
+//  "attempts"}]}; last, when they apply, "failure": why the article was not
+// saved, and "savedBefore": true for an article a download archive skipped.
 // Texts are the page's own (UTF-8, nothing lost to GBK); the object is one line.
 #pragma once
 
@@ -18,7 +19,13 @@
 
 namespace yj {
 
-std::string ArticleJson(const ArticleRecord& article);
+// What the run adds to the article's own fields.
+struct ArticleJsonNotes {
+  std::string_view failure;  // UTF-8; empty: none
+  bool savedBefore = false;
+};
+
+std::string ArticleJson(const ArticleRecord& article, const ArticleJsonNotes& notes = {});
 
 // `text` as a JSON string literal with its quotes: quote, backslash and the
 // control characters escaped, bytes that are no valid UTF-8 written as U+FFFD.

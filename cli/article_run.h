@@ -37,6 +37,7 @@ struct ArticleOutcome {
   std::string failure;          // UTF-8, why nothing was saved (status kExitBadAddress)
   bool failurePrinted = false;  // the terminal view has told the user already
   int saved = 0, kept = 0, failed = 0;
+  bool savedBefore = false;  // the download archive has it: nothing was fetched
 };
 
 // Harvests `address` (UTF-8) and downloads its pictures; returns when the run

@@ -11,6 +11,7 @@
 #include "article/article_json.h"
 #include "cli/addresses.h"
 #include "cli/article_run.h"
+#include "cli/download_archive.h"
 #include "cli/report.h"
 #include "cli/simulate.h"
 #include "cli/terminal_text.h"
@@ -74,10 +75,7 @@ std::optional<std::string> PrepareDirectory(const fs::path& directory) {
 std::string OutcomeJson(const ArticleOutcome& outcome) {
   ArticleRecord record = outcome.article;
   if (record.pageAddress.empty()) record.pageAddress = outcome.address;
-  std::string json = ArticleJson(record);
-  if (outcome.failure.empty() || json.empty() || json.back() != '}') return json;
-  json.pop_back();
-  return json + ",\"failure\":" + JsonString(outcome.failure) + "}";
+  return ArticleJson(record, {.failure = outcome.failure, .savedBefore = outcome.savedBefore});
 }
 
 struct Job {
@@ -86,7 +84,69 @@ struct Job {
   std::unique_ptr<DemoSite> demo;
   ArticleSettings settings;
   ConsoleStreams streams;
+  std::unique_ptr<DownloadArchive> archive;  // --download-archive
 };
+
+// The archive of --download-archive, only read by --simulate; why it cannot be
+// used, when it cannot.
+std::optional<std::string> OpenArchive(Job& job) {
+  if (job.command.downloadArchive.empty()) return std::nullopt;
+  const auto access = job.command.simulate ? DownloadArchive::Access::kReadOnly
+                                           : DownloadArchive::Access::kReadWrite;
+  auto opened = DownloadArchive::Open(fs::path(job.command.downloadArchive), access);
+  if (std::string* problem = std::get_if<std::string>(&opened)) return *problem;
+  job.archive = std::move(std::get<std::unique_ptr<DownloadArchive>>(opened));
+  return std::nullopt;
+}
+
+// The article as the archive remembers it; its page is not fetched again.
+ArticleOutcome SavedBefore(const std::string& address, const ArchivedArticle& archived) {
+  ArticleOutcome outcome;
+  outcome.address = address;
+  outcome.savedBefore = true;
+  outcome.article.pageAddress = archived.pageAddress;
+  outcome.article.finalAddress = archived.finalAddress;
+  outcome.article.title = archived.title;
+  outcome.article.folder = archived.folder;
+  return outcome;
+}
+
+// Saves (with --simulate only reads) the article at `address`, unless the
+// archive has it; an article saved whole goes into the archive.
+ArticleOutcome RunArticle(const std::string& address, size_t index, size_t count, Job& job) {
+  const CommandLine& command = job.command;
+  if (job.archive) {
+    const ArchiveLookup lookup = job.archive->Find(address);
+    ArticleOutcome outcome;
+    if (!lookup.error.empty()) {
+      outcome.address = address;
+      outcome.status = kExitBadAddress;
+      outcome.failure = lookup.error;
+      return outcome;
+    }
+    if (lookup.article) {
+      if (!command.quiet) {
+        PrintTo(job.settings.out, ArticleTag(index, count) + TerminalSafe(address) + "：已保存过");
+      }
+      return SavedBefore(address, *lookup.article);
+    }
+  }
+  if (count > 1 && !command.quiet) {
+    PrintTo(job.settings.out, ArticleTag(index, count) + TerminalSafe(address));
+  }
+  ArticleOutcome outcome = command.simulate ? SimulateArticle(address, job.settings)
+                                            : SaveArticle(address, job.settings);
+  // A picture that failed is fetched by the next run: the article is not done.
+  if (job.archive && !command.simulate && outcome.ran && outcome.failed == 0) {
+    ArticleRecord saved = outcome.article;
+    saved.pageAddress = address;  // looked up by the address as given
+    if (const auto problem = job.archive->Record(saved)) {
+      PrintTo(job.streams.err, "yunjing: " + *problem);
+      outcome.status = std::max(outcome.status, kExitBadAddress);
+    }
+  }
+  return outcome;
+}
 
 // The addresses to save, from the arguments, the input file or the demo.
 std::optional<int> CollectAddresses(Job& job) {
@@ -146,17 +206,17 @@ int Run(Job& job) {
       return kExitBadAddress;
     }
   }
+  if (const auto problem = OpenArchive(job)) {
+    PrintTo(job.streams.err, "yunjing: " + *problem);
+    return kExitBadAddress;
+  }
 
   const size_t count = job.addresses.size();
   std::vector<ArticleOutcome> outcomes;
   int worst = kExitAllSaved;
   for (size_t i = 0; i < count; ++i) {
     const std::string& address = job.addresses[i];
-    if (count > 1 && !command.quiet) {
-      PrintTo(job.settings.out, ArticleTag(i, count) + TerminalSafe(address));
-    }
-    ArticleOutcome outcome = command.simulate ? SimulateArticle(address, job.settings)
-                                              : SaveArticle(address, job.settings);
+    ArticleOutcome outcome = RunArticle(address, i, count, job);
     if (command.json) PrintTo(job.streams.out, OutcomeJson(outcome));
     for (const std::string& line : FailedPictureLines(outcome, i, count)) {
       PrintTo(job.streams.err, "yunjing: " + line);

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "cli/archive_options.h"
 #include "program/program_state.h"
 
 namespace yj {
@@ -65,12 +66,19 @@ std::string UsageText() {
          "  --json                 标准输出只有 JSON：每篇文章一行一个对象（页面地址、\n"
          "                         标题、作者、音乐和每个图片的编号、描述、地址、文件、\n"
          "                         字节数、结果）；其余输出改到标准错误\n"
+         "  --download-archive 文件\n"
+         "                         把完整保存的文章记在这个数据库里；已记下的文章\n"
+         "                         跳过（显示“已保存过”），不再取页面\n"
+         "  --config 文件          读这个配置文件，而不是 ~/.config/yunjing/config.toml\n"
+         "                         （键为长选项名，如 dir = \"/srv/图片\"；命令行优先）\n"
+         "  --no-config            不读配置文件\n"
          "  -q, --quiet            只输出错误\n"
          "  -h, --help             显示本说明\n"
          "  -V, --version          显示版本\n"
          "\n"
-         "退出状态: 0 全部图片已保存，1 有图片未能保存，2 地址有误、页面无效或无法取得，\n"
-         "          64 参数有误。多篇文章时取最坏的一个。\n";
+         "退出状态: 0 全部图片已保存（或早已保存过），1 有图片未能保存，2 地址有误、页面\n"
+         "          无效或无法取得、下载记录不能用，64 参数或配置文件有误。\n"
+         "          多篇文章时取最坏的一个。\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -98,13 +106,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       ->expected(1)
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  AddArchiveOptions(app, command);
   app.add_option("addresses", command.addresses)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
-    app.parse(reversed);
+    ParseWithConfigFile(app, reversed, command);
   } catch (const CLI::ParseError& error) {
     command.error = ErrorInChinese(error);
     return command;

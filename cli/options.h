@@ -28,6 +28,9 @@ struct CommandLine {
   std::vector<std::string> inputFiles;  // -i, in the order given; "-": standard input
   std::vector<std::string> addresses;   // UTF-8, in the order given
   std::string error;                    // set when the arguments make no sense; names the option
+  // Across runs (app/cli_archive_options.h).
+  std::string downloadArchive;  // the archive of saved articles; empty: none
+  bool noConfig = false;        // the configuration file is not read
 };
 
 // Reads the arguments after the program name.

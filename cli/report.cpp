@@ -17,6 +17,7 @@ std::string SummaryLine(const ArticleOutcome& outcome, size_t index, size_t coun
   }
   const std::string& title =
       outcome.article.title.empty() ? outcome.address : outcome.article.title;
+  if (outcome.savedBefore) return tag + TerminalSafe(title) + "：已保存过";
   if (!outcome.ran) {  // read, not saved (--simulate)
     return tag + TerminalSafe(title) + "：" + std::to_string(outcome.article.pictures.size()) +
            " 个图片";

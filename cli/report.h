@@ -13,7 +13,8 @@ namespace yj {
 std::string ArticleTag(size_t index, size_t count);
 
 // "[2/5] 西湖：已保存 4 个，已存在 1 个，失败 0 个", "[2/5] 西湖：5 个图片" for
-// an article only read (--simulate), or the address and why nothing was saved.
+// an article only read (--simulate), "[2/5] 西湖：已保存过" for one the download
+// archive skipped, or the address and why nothing was saved.
 // Page texts made safe for the terminal.
 std::string SummaryLine(const ArticleOutcome& outcome, size_t index, size_t count);
 

@@ -12,6 +12,7 @@
 
 #include "gui/main_window.h"
 #include "gui/window_start_report.h"
+#include "program/config_file.h"
 #include "program/program.h"
 
 namespace yj {
@@ -75,6 +76,16 @@ int RunWindow(int argc, char** argv) {
     state->baseDirectory = WindowSaveDirectory(
         directory,
         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString());
+    // The user's configuration file names the save folder and the proxy for the
+    // command line and the window alike.
+    const WindowConfig config = ReadWindowConfig();
+    if (!config.problem.empty()) std::fprintf(stderr, "yunjing: %s\n", config.problem.c_str());
+    if (config.directory) {
+      // Made when missing, as the command line does; a failure shows at Start.
+      std::filesystem::create_directories(*config.directory, ignored);
+      state->baseDirectory = *config.directory;
+    }
+    if (config.proxy) state->network.proxy = *config.proxy;
     state->writeAlbum = true;  // the window's rows and status bar open the run's album
     MainWindow window(state);
     report.Mark("window");

@@ -1,8 +1,10 @@
 # Installs the build into a scratch DESTDIR under the /usr prefix and checks that
 # exactly the expected files arrive, that the desktop entry is valid and that
 # the manual page renders without a warning.
+# The shell completions load in the shells that are installed, sit in folders
+# those shells search, and offer every long option that --help lists.
 #   cmake -DBUILD_DIR=... -DSTAGE_DIR=... -DLIST_FILE=... [-DDESKTOP_FILE_VALIDATE=...]
-#         [-DGROFF=...] -P check_install.cmake
+#         [-DGROFF=...] [-DBASH=...] [-DZSH=...] [-DFISH=...] -P check_install.cmake
 file(REMOVE_RECURSE "${STAGE_DIR}")
 set(ENV{DESTDIR} "${STAGE_DIR}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr
@@ -42,4 +44,5 @@ if(GROFF)
     message(FATAL_ERROR "the manual page does not render cleanly: ${output}")
   endif()
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/check_completions.cmake)
 file(REMOVE_RECURSE "${STAGE_DIR}")

@@ -44,7 +44,7 @@ field() { dpkg-deb -f "$package" "$1"; }
 [[ -n $(field Maintainer) ]] || fail "no Maintainer"
 [[ -n $(field Description) ]] || fail "no Description"
 depends=$(field Depends)
-for library in libqt6widgets6 libcurl4 libpcre2-16-0 libc6; do
+for library in libqt6widgets6 libcurl4 libpcre2-16-0 libsqlite3-0 libc6; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 
@@ -57,4 +57,7 @@ version=$("$scratch/usr/bin/yunjing" --version) || fail "the packaged program do
 validation=$(desktop-file-validate "$scratch/usr/share/applications/yunjing.desktop" 2>&1) ||
   fail "the desktop entry is not valid: $validation"
 [[ $validation != *error:* ]] || fail "the desktop entry is not valid: $validation"
+completion=$(bash -c "source '$scratch/usr/share/bash-completion/completions/yunjing' && complete -p yunjing") ||
+  fail "bash does not take the packaged completion"
+[[ $completion == *"_yunjing yunjing" ]] || fail "the packaged completion says: $completion"
 echo "package check passed: $(field Version), Depends: $depends"

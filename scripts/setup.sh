@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build ccache
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev libssl-dev openssl libjpeg-dev
-  libcli11-dev libcpp-httplib-dev
+  libcli11-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev nghttp2-server python3
   clang libclang-rt-14-dev
+  zsh fish
   fonts-noto-cjk xvfb xauth
   desktop-file-utils dpkg-dev file
 )

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "net/download/network_settings.h"
 #include "net/download/answer_head.h"
+#include "net/download/network_settings.h"
 #include "text/gbk_text.h"
 
 namespace yj {

@@ -93,6 +93,29 @@ TEST(JsonString, EscapesWhatJsonRequires) {
   for (const auto& [text, json] : cases) EXPECT_EQ(JsonString(text), json);
 }
 
+// Scripts read the lines as text too (grep, cut): the members keep their order
+// and every control character its escape, whatever writes the JSON.
+TEST(ArticleJson, KeepsItsMembersInOrderOnOneLine) {
+  ArticleRecord article;
+  article.pageAddress = "http://yunjingji.com/a";
+  article.title = "标题\x7f\b";
+  article.folder = "/p/标题";
+  PictureRecord picture;
+  picture.number = 1;
+  picture.file = "/p/标题/1.jpg";
+  picture.state = PictureState::kFailed;
+  picture.reason = Utf8ToGbkText("超时");
+  article.pictures = {picture};
+  EXPECT_EQ(
+      ArticleJson(article, {.failure = "地址无效！"}),
+      "{\"page\":\"http://yunjingji.com/a\",\"finalAddress\":\"\",\"title\":\"标题\\u007f\\b\","
+      "\"author\":\"\",\"music\":\"\",\"folder\":\"/p/标题\",\"pictureListCut\":false,"
+      "\"pictures\":[{\"number\":1,\"caption\":\"\",\"address\":\"\",\"file\":\"/p/标题/1.jpg\","
+      "\"bytes\":0,\"result\":\"failed\",\"reason\":\"超时\",\"attempts\":0}],"
+      "\"failure\":\"地址无效！\"}");
+  EXPECT_EQ(ArticleJson(article).find("failure"), std::string::npos);
+}
+
 TEST(PictureStateName, NamesEveryState) {
   EXPECT_STREQ(PictureStateName(PictureState::kSaved), "saved");
   EXPECT_STREQ(PictureStateName(PictureState::kKept), "kept");

@@ -1,0 +1,28 @@
+# fish completion for yunjing: options, folders after --dir, files after the
+# options that read one. Addresses are typed or pasted, not completed.
+
+complete -c yunjing -f
+complete -c yunjing -s i -l input-file -r -F -d '每行一个地址的文件（- 为标准输入）'
+complete -c yunjing -l dir -x -a '(__fish_complete_directories (commandline -ct))' -d '文章文件夹放在这个目录里'
+complete -c yunjing -l site-domain -x -d '地址必须包含的站点域名'
+complete -c yunjing -s c -l continue -d '已完整存在的图片不再下载'
+complete -c yunjing -s j -l jobs -x -a '1 2 3 4 5 6 7 8' -d '同时下载的图片数'
+complete -c yunjing -l proxy -x -d '经这个代理取页面和图片'
+complete -c yunjing -l no-album -d '不写相册页 index.html'
+complete -c yunjing -l write-metadata -d '在文章文件夹里写 JSON 元数据'
+complete -c yunjing -s s -l simulate -d '只取页面并列出文章，不下载'
+complete -c yunjing -l json -d '标准输出只有 JSON'
+complete -c yunjing -l download-archive -r -F -d '记下完整保存的文章，再次遇到时跳过'
+complete -c yunjing -l config -r -F -d '读这个配置文件'
+complete -c yunjing -l no-config -d '不读配置文件'
+complete -c yunjing -l cookies -r -F -d 'cookies.txt 格式的 cookie 文件'
+complete -c yunjing -l limit-rate -x -d '整个运行的下载速度上限'
+complete -c yunjing -l wait -x -d '两个图片之间等待的秒数'
+complete -c yunjing -l random-wait -d '等待时间随机取 0.5 到 1.5 倍'
+complete -c yunjing -l retries -x -d '失败后再试的次数'
+complete -c yunjing -l timeout -x -d '连接和停顿的超时秒数'
+complete -c yunjing -l write-xmp -d '在每个图片旁写 XMP 附属文件'
+complete -c yunjing -l demo -d '在本机启动示例文章并保存它'
+complete -c yunjing -s q -l quiet -d '只输出错误'
+complete -c yunjing -s h -l help -d '显示说明'
+complete -c yunjing -s V -l version -d '显示版本'
