@@ -77,6 +77,7 @@ int RunWindow(int argc, char** argv) {
         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString());
     state->writeAlbum = true;  // the window's rows and status bar open the run's album
     MainWindow window(state);
+    window.RememberGeometry();  // the size and place the user left it at
     report.Mark("window");
     report.WatchFirstExpose(window);
     window.show();
