@@ -4,7 +4,7 @@ namespace yj {
 
 const char* const kAlbumStyle = R"css(<style>
 :root{color-scheme:light dark;--page:#f6f6f4;--text:#1f1f1f;--muted:#5f5f5f;--card:#fff;
---line:#dcdcd8;--bad:#a40000;--veil:rgba(12,12,12,.96);--veiltext:#f2f2f2}
+--line:#dcdcd8;--bad:#a40000;--veil:#111;--veiltext:#f2f2f2}
 @media (prefers-color-scheme:dark){:root{--page:#141414;--text:#e6e6e6;--muted:#a0a0a0;
 --card:#1f1f1f;--line:#353535;--bad:#ff8a80}}
 *{box-sizing:border-box}
@@ -33,8 +33,7 @@ figcaption{padding:.5em .75em .6em;overflow-wrap:anywhere}
 background:var(--veil);color:var(--veiltext);overflow:auto}
 figure:target .open{flex:1;min-height:0;aspect-ratio:auto;background:none;display:flex;
 align-items:center;justify-content:center;padding:1em 1em 0;cursor:default}
-figure:target .open img{width:auto;height:auto;max-width:100%;max-height:100%;
-object-fit:contain}
+figure:target .open img{width:100%;height:100%;object-fit:contain}
 figure:target .open .failed{height:auto;max-width:40em}
 figure:target figcaption,figure:target .note{text-align:center;font-size:1.05em}
 figure:target .view{display:flex;justify-content:center;align-items:center;gap:.5em;

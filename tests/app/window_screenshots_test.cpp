@@ -51,7 +51,7 @@ TEST(WindowScreenshots, DISABLED_RunWithTwoArticlesWaitingAndMaximised) {
     photos.push_back({site.Url(path), kDemoCaptions[i]});
   }
   photos.push_back({site.Url("/photos/gone.jpg"), "曲院风荷（原图已删除）"});  // a 404
-  site.Pace("/photos/3.jpg", 3000ms, 30);
+  site.Pace("/photos/3.jpg", 100ms, 30);
   site.Serve("/yunjingji.com/article/demo.html",
              test::ArticlePageUtf8(kDemoTitle, kDemoAuthor, kDemoMusic, photos),
              "text/html; charset=utf-8");
