@@ -42,6 +42,8 @@ namespace fs = std::filesystem;
 const char* const kRefusedAddress = "地址有误！";
 const char* const kMessageCaption = "no";
 const QString kProgramName = QStringLiteral("云景集图片获取");
+// The notification's summary line; the service shows the program's name beside it.
+const QString kBatchDone = QStringLiteral("所有文章都已处理完");
 // Where the window's size and place are kept between starts.
 const QString kSettingsOrganisation = QStringLiteral("yunjing");
 const QString kSettingsFile = QStringLiteral("window");
@@ -281,9 +283,9 @@ void MainWindow::ArticleEnded() {
   if (isActiveWindow()) return;
   const QString summary = BatchSummary(tally_);
   if (notifier_) {
-    notifier_(kProgramName, summary);
+    notifier_(kBatchDone, summary);
   } else {
-    NotifyDesktop(kProgramName, summary);
+    NotifyDesktop(kBatchDone, summary);
   }
 }
 

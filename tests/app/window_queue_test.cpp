@@ -283,7 +283,7 @@ TEST_F(WindowQueueRunTest, QueuedArticlesFollowInOrderAndTheDesktopIsToldAtTheEn
   EXPECT_TRUE(fs::exists(directory_ / "丙篇" / "1.jpg"));
 
   ASSERT_EQ(notifications_.size(), 1u);
-  EXPECT_EQ(notifications_[0].title, QStringLiteral("云景集图片获取"));
+  EXPECT_EQ(notifications_[0].title, QStringLiteral("所有文章都已处理完"));
   EXPECT_EQ(notifications_[0].body, QStringLiteral("保存了2篇文章，共3个图片；1篇文章未能获取"));
 }
 
