@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace yj {
 namespace {
@@ -65,7 +66,12 @@ void QueueListWindow::ShowBeside(const QWidget& owner) {
   const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
   QPoint place(frame.right() + 1 + kGap, frame.top());
   if (room.isValid() && place.x() + width() > room.right()) {
-    place.setX(std::max(room.left(), frame.left() - kGap - width()));
+    place.setX(frame.left() - kGap - width());
+    // No room on either side (a maximised window): the bottom right-hand corner,
+    // far from the controls of the window's top left-hand corner.
+    if (place.x() < room.left()) {
+      place = QPoint(room.right() - width() - kGap, room.bottom() - height() - kGap);
+    }
   }
   move(place);
   show();

@@ -23,7 +23,8 @@ class QueueListWindow : public QWidget {
                   std::function<void()> onClear);
 
   void ShowWaiting(const QStringList& addresses);
-  // Opens beside `owner`'s frame: to its right when the screen has room, else to its left.
+  // Opens beside `owner`'s frame: to its right when the screen has room, else to
+  // its left, else in the screen's bottom right-hand corner.
   void ShowBeside(const QWidget& owner);
 
   QListWidget* List() const { return list_; }

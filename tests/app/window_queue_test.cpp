@@ -177,6 +177,13 @@ TEST_F(WindowQueueTest, TheWaitingListBesideTheWindowRemovesOneOrAll) {
 
   Confirm(Article(4));  // the open list follows the queue
   EXPECT_EQ(list->List()->count(), 2);
+
+  // Maximised, there is no room beside: it stays clear of the controls' corner.
+  window_->showMaximized();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->isMaximized(); }, kWaitMs));
+  QTest::mouseClick(QueuedLabel(), Qt::LeftButton);
+  const QRect corner(window_->mapToGlobal(QPoint(0, 0)), QSize(380, 290));
+  EXPECT_FALSE(list->frameGeometry().intersects(corner)) << list->frameGeometry().x();
   QTest::mouseClick(list->ClearButton(), Qt::LeftButton);
   EXPECT_TRUE(Waiting().isEmpty());
   EXPECT_EQ(list->List()->count(), 0);
