@@ -241,11 +241,6 @@ void MainWindow::StartNextQueued() {
   }
 }
 
-void MainWindow::RemoveQueued(int index) {
-  queue_.RemoveAt(index);
-  QueueChanged();
-}
-
 void MainWindow::ClearQueue() {
   queue_.Clear();
   QueueChanged();

@@ -99,7 +99,6 @@ class MainWindow : public QMainWindow {
   // being saved is not queued again. When nothing is being saved the first starts.
   void QueueAddresses(const QStringList& addresses);
   const ArticleQueue& Queue() const { return queue_; }
-  void RemoveQueued(int index);
   void ClearQueue();
   // The list of waiting articles, opened beside the window (a click on "排队：N篇").
   void ShowQueueList();
