@@ -1,8 +1,12 @@
 // The offline album of an article folder: index.html, one self-contained UTF-8
 // page (no script, nothing fetched from elsewhere) with the title, author,
-// music and a link to the article, then every picture in order as its saved
-// file with the number and caption beneath, or, for a picture that could not be
-// saved, the number, caption and reason. Pictures load lazily, so an album of a
+// music and a link to the article at the top, then a grid of every picture in
+// order as its saved file with the number and caption beneath, or, for a picture
+// that could not be saved, the number, caption and reason. A picture that failed
+// in this run while a complete one from an earlier run is on disk shows that one
+// and says that this run's try failed. Each picture opens large through its
+// anchor (figure id "p<n>"), with links to the previous and the next one and back
+// to its place in the grid ("#g<n>"). Pictures load lazily, so an album of a
 // thousand pictures opens at once.
 #pragma once
 

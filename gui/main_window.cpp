@@ -1,6 +1,7 @@
 #include "gui/main_window.h"
 
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,9 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -22,15 +25,29 @@
 #include "gui/qt_text.h"
 #include "gui/qt_window_port.h"
 #include "gui/window_drop.h"
+#include "gui/window_layout.h"
+#include "gui/window_queue_list.h"
 #include "gui/window_rows.h"
 #include "gui/window_status.h"
 #include "harvest/harvest.h"
 #include "queue/download_queue.h"
+#include "text/codepage.h"
+#include "text/gbk_text.h"
 
 namespace yj {
 namespace {
 
 namespace fs = std::filesystem;
+
+const char* const kRefusedAddress = "地址有误！";
+const char* const kMessageCaption = "no";
+const QString kProgramName = QStringLiteral("云景集图片获取");
+// The notification's summary line; the service shows the program's name beside it.
+const QString kBatchDone = QStringLiteral("所有文章都已处理完");
+// Where the window's size and place are kept between starts.
+const QString kSettingsOrganisation = QStringLiteral("yunjing");
+const QString kSettingsFile = QStringLiteral("window");
+const QString kGeometryKey = QStringLiteral("geometry");
 
 QLabel* AddLabel(QWidget* parent, const QString& name, const QRect& place, const QString& text) {
   auto* label = new QLabel(text, parent);
@@ -69,8 +86,10 @@ MainWindow::MainWindow(std::shared_ptr<ProgramState> state) : state_(std::move(s
   // A link dragged from a browser lands in the address box, whatever it is dropped on.
   setAcceptDrops(true);
 
-  // Until the window is shown the frame is unknown and taken as none.
-  setFixedSize(kWindowOuterWidth, kWindowOuterHeight);
+  // Until the window is shown the frame is unknown and taken as none. It may be
+  // made larger, never smaller than it opens.
+  setMinimumSize(openingClient_);
+  resize(openingClient_);
   move(kWindowLeft, kWindowTop);
 }
 
@@ -131,6 +150,7 @@ void MainWindow::BuildControls() {
   status_ = new StatusLine(bar);
   status_->Part()->installEventFilter(this);
   status_->Detail()->installEventFilter(this);
+  status_->Queued()->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() {
@@ -158,8 +178,110 @@ QLabel* MainWindow::InfoLabelWidget(InfoLabel label) const {
   return nullptr;
 }
 
+void MainWindow::SetCloseConfirmation(CloseConfirmation confirm) {
+  confirmClose_ = std::move(confirm);
+}
+
+void MainWindow::SetDesktopNotifier(DesktopNotifier notifier) {
+  notifier_ = std::move(notifier);
+}
+
 void MainWindow::OnStartClicked() {
-  if (RequestStart(state_, port_) == StartOutcome::kStarted) ForgetLastRun();
+  const QString text = addressBox_->text();
+  const QStringList several = SeveralAddresses(text);
+  // With nothing being saved and one address, a Start is just what it always was.
+  if (several.isEmpty() && !state_->busy.load() && queue_.Empty()) {
+    StartArticle(text);
+    return;
+  }
+  QueueAddresses(several.isEmpty() ? QStringList{text} : several);
+}
+
+void MainWindow::StartArticle(const QString& address) {
+  // The harvest reads the address later, on its own thread: by then the box may
+  // already hold the next one the user is typing.
+  startAddress_ = address;
+  if (RequestStart(state_, port_) != StartOutcome::kStarted) return;
+  runningAddress_ = address;
+  if (!batchOpen_) tally_ = BatchTally();
+  batchOpen_ = true;
+  ForgetLastRun();
+}
+
+QString MainWindow::StartAddress() const {
+  return startAddress_.value_or(addressBox_->text());
+}
+
+void MainWindow::QueueAddresses(const QStringList& addresses) {
+  const bool busy = state_->busy.load();
+  bool refused = false;
+  int repeated = 0;
+  for (const QString& given : addresses) {
+    const QString address = given.trimmed();
+    if (FindText(ToText(address), state_->siteDomain) == -1) {
+      refused = true;
+      continue;
+    }
+    if (!queue_.Add(address, busy ? runningAddress_ : QString())) ++repeated;
+  }
+  QueueChanged();
+  if (refused) {
+    port_->ShowMessage(Utf8ToGbkText(kRefusedAddress), kMessageCaption, kMessageStop);
+  }
+  if (repeated > 0) {
+    status_->SetDetail(QStringLiteral("已在排队或正在保存：%1篇未重复加入").arg(repeated));
+  }
+  if (!state_->busy.load()) StartNextQueued();
+}
+
+void MainWindow::StartNextQueued() {
+  while (!state_->busy.load() && !queue_.Empty()) {
+    StartArticle(queue_.TakeNext());
+    QueueChanged();
+  }
+}
+
+void MainWindow::ClearQueue() {
+  queue_.Clear();
+  QueueChanged();
+}
+
+void MainWindow::QueueChanged() {
+  status_->SetQueued(queue_.Size());
+  if (queueList_ != nullptr) queueList_->ShowWaiting(queue_.Waiting());
+}
+
+void MainWindow::ShowQueueList() {
+  if (queueList_ == nullptr) {
+    queueList_ = new QueueListWindow(
+        this,
+        [this](const QList<int>& rows) {
+          for (int row : rows) queue_.RemoveAt(row);
+          QueueChanged();
+        },
+        [this] { ClearQueue(); });
+    queueList_->ShowWaiting(queue_.Waiting());
+  }
+  queueList_->ShowBeside(*this);
+}
+
+void MainWindow::ArticleEnded() {
+  // A Start may have come in between (the harvest lets go before it reports).
+  if (state_->busy.load()) return;
+  if (!queue_.Empty()) {
+    StartNextQueued();
+    return;
+  }
+  if (!batchOpen_) return;
+  batchOpen_ = false;
+  // Someone looking at the window sees the end there.
+  if (isActiveWindow()) return;
+  const QString summary = BatchSummary(tally_);
+  if (notifier_) {
+    notifier_(kBatchDone, summary);
+  } else {
+    NotifyDesktop(kBatchDone, summary);
+  }
 }
 
 bool MainWindow::OnAddressKeyDown(int key) {
@@ -228,12 +350,24 @@ void MainWindow::OnRunFinished(const ArticleRecord& article) {
   if (!article.folder.empty()) folder_ = article.folder;
   runEnded_ = true;
   if (status_->DetailText().isEmpty()) ShowFolder(folder_);
+
+  ++tally_.articles;
+  for (const PictureRecord& picture : article.pictures) {
+    if (picture.state == PictureState::kSaved || picture.state == PictureState::kKept) {
+      ++tally_.pictures;
+    } else {
+      ++tally_.failedPictures;
+    }
+  }
+  ArticleEnded();
 }
 
 void MainWindow::OnPageFailed(const Text& reason) {
   progressTimer_->stop();
   status_->ClearProgress();
   status_->SetDetail(ToQString(reason));
+  ++tally_.failedArticles;
+  ArticleEnded();
 }
 
 void MainWindow::OnNotice(const Text& text) {
@@ -300,6 +434,13 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
+  // Several links at once: each is an article to save, in their order.
+  const QStringList several = AddressesFromDrop(*event->mimeData());
+  if (!several.isEmpty()) {
+    event->acceptProposedAction();
+    QueueAddresses(several);
+    return;
+  }
   const QString address = AddressFromDrop(*event->mimeData());
   if (address.isEmpty()) return;
   addressBox_->setText(address);
@@ -326,6 +467,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == status_->Detail() && !folder_.empty()) {
       OpenPath(folder_);
     }
+  } else if (watched == status_->Queued() && event->type() == QEvent::MouseButtonPress) {
+    ShowQueueList();
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -337,6 +480,7 @@ bool MainWindow::event(QEvent* event) {
     case QEvent::Move:
     case QEvent::Resize:
       FitOuterSize();
+      LayOutControls();
       break;
     default:
       break;
@@ -347,12 +491,59 @@ bool MainWindow::event(QEvent* event) {
 void MainWindow::FitOuterSize() {
   if (!isVisible()) return;
   // The frame is known once the window is on screen (a window manager may add it
-  // a little later, which shows up as a move); refit only when it has changed.
+  // a little later, which shows up as a move); refit only when it has changed,
+  // and only while the window still has its opening size: one the user made
+  // larger, maximised or brought back from the last session keeps its own.
   const QSize frame = frameGeometry().size() - size();
   if (frame == fittedFrame_) return;
+  const bool atOpening =
+      !restoredGeometry_ && windowState() == Qt::WindowNoState && size() == openingClient_;
   fittedFrame_ = frame;
-  setFixedSize(kWindowOuterWidth - frame.width(), kWindowOuterHeight - frame.height());
-  move(kWindowLeft, kWindowTop);
+  openingClient_ = QSize(kWindowOuterWidth - frame.width(), kWindowOuterHeight - frame.height());
+  setMinimumSize(openingClient_);
+  if (atOpening) {
+    resize(openingClient_);
+    move(kWindowLeft, kWindowTop);
+  }
+  LayOutControls();
+}
+
+void MainWindow::LayOutControls() {
+  const ControlPlaces places = PlacesFor(size() - openingClient_);
+  addressBox_->setGeometry(places.addressBox);
+  startButton_->setGeometry(places.startButton);
+  titleLabel_->setGeometry(places.titleLabel);
+  pictureList_->setGeometry(places.pictureList);
+  pictureList_->setColumnWidth(1, places.captionColumnWidth);
+}
+
+void MainWindow::RememberGeometry() {
+  rememberGeometry_ = true;
+  const QSettings settings(kSettingsOrganisation, kSettingsFile);
+  const QByteArray geometry = settings.value(kGeometryKey).toByteArray();
+  restoredGeometry_ = !geometry.isEmpty() && restoreGeometry(geometry);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!queue_.Empty()) {
+    const int waiting = queue_.Size();
+    const bool close =
+        confirmClose_ ? confirmClose_(waiting)
+                      : QMessageBox::question(
+                            this, kProgramName,
+                            QStringLiteral("还有%1篇文章在排队，关闭后不会再保存它们。确定关闭吗？")
+                                .arg(waiting)) == QMessageBox::Yes;
+    if (!close) {
+      event->ignore();
+      return;
+    }
+  }
+  if (rememberGeometry_) {
+    QSettings settings(kSettingsOrganisation, kSettingsFile);
+    settings.setValue(kGeometryKey, saveGeometry());
+  }
+  if (queueList_ != nullptr) queueList_->close();
+  QMainWindow::closeEvent(event);
 }
 
 }  // namespace yj

@@ -10,6 +10,14 @@
 // while pictures arrive, reasons and notices appear beside the status text, saved
 // pictures, their folder and the run's album open from the list, and an address
 // dropped onto the window goes into the address box.
+//
+// While an article is being saved, further addresses (typed, pasted as several
+// lines, dropped as several links) wait in a queue and are saved one after the
+// other, each exactly as a single one; the status bar counts them and a small
+// window beside this one lists them. When the last one ends while the user is in
+// another window, the desktop is notified. The window opens at its fixed size
+// and place; made larger, the address box and the picture list grow with it
+// (see window_layout.h).
 #pragma once
 
 #include <QMainWindow>
@@ -18,8 +26,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "article/article_record.h"
+#include "gui/window_article_queue.h"
+#include "gui/window_notify.h"
 #include "program/program_state.h"
 #include "program/window_port.h"
 
@@ -35,6 +46,7 @@ namespace yj {
 
 class PictureRows;
 class QtWindowPort;
+class QueueListWindow;
 class StatusLine;
 
 inline constexpr int kWindowLeft = 50;
@@ -48,6 +60,10 @@ inline constexpr int kProgressRefreshMs = 100;
 // Hands a file or web address to the desktop (QDesktopServices::openUrl unless
 // replaced); false when nothing could open it.
 using UrlOpener = std::function<bool(const QUrl& url)>;
+// Asks whether to close although `waiting` articles are queued; true closes.
+using CloseConfirmation = std::function<bool(int waiting)>;
+// Shows a desktop notification (NotifyDesktop unless replaced).
+using DesktopNotifier = std::function<void(const QString& title, const QString& body)>;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -60,6 +76,13 @@ class MainWindow : public QMainWindow {
   const std::shared_ptr<QtWindowPort>& Port() const { return port_; }
   // Replaces the desktop for opening pictures, folders and albums (an empty opener restores it).
   void SetUrlOpener(UrlOpener opener);
+  // Replace the question before closing with articles waiting, and the desktop
+  // notification (an empty function restores each).
+  void SetCloseConfirmation(CloseConfirmation confirm);
+  void SetDesktopNotifier(DesktopNotifier notifier);
+  // Opens where and as large as the window was when last closed (QSettings), and
+  // keeps that at close; without a remembered place it opens at its fixed one.
+  void RememberGeometry();
 
   // A click on 按钮1: check the address and start the harvest.
   void OnStartClicked();
@@ -70,6 +93,19 @@ class MainWindow : public QMainWindow {
   void OnAddressMouseDown();
   // A tick of 时钟1, or one asked for by a download that has ended.
   void OnTimerTick();
+
+  // The articles at `addresses`, in order, join the queue; one without the site
+  // domain gets the design's refusal box (once for all), one already waiting or
+  // being saved is not queued again. When nothing is being saved the first starts.
+  void QueueAddresses(const QStringList& addresses);
+  const ArticleQueue& Queue() const { return queue_; }
+  void ClearQueue();
+  // The list of waiting articles, opened beside the window (a click on "排队：N篇").
+  void ShowQueueList();
+  QueueListWindow* QueueList() const { return queueList_; }
+  // The address the harvest reads: the one given at the latest start, or the
+  // address box's text before any.
+  QString StartAddress() const;
 
   // What the queue and the harvest report beyond the controls (UI thread).
   void OnPictureStarted(int32_t number, int attempt);
@@ -100,6 +136,7 @@ class MainWindow : public QMainWindow {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -107,6 +144,15 @@ class MainWindow : public QMainWindow {
  private:
   // Keeps the outer size at 380 x 290 once the frame around the client area is known.
   void FitOuterSize();
+  // Places the growing controls for the window's current size.
+  void LayOutControls();
+  // Starts the harvest of `address` as a click on 按钮1 would with it in the box.
+  void StartArticle(const QString& address);
+  // Starts waiting articles until one is running or none waits.
+  void StartNextQueued();
+  // An article's run or harvest has ended: the next one starts, or the batch is over.
+  void ArticleEnded();
+  void QueueChanged();
   void BuildControls();
   // A new run starts: nothing of the last one stays in the status bar.
   void ForgetLastRun();
@@ -128,6 +174,17 @@ class MainWindow : public QMainWindow {
   QTimer* timer_ = nullptr;
   QTimer* progressTimer_ = nullptr;
   UrlOpener opener_;
+  CloseConfirmation confirmClose_;
+  DesktopNotifier notifier_;
+  ArticleQueue queue_;
+  QueueListWindow* queueList_ = nullptr;
+  std::optional<QString> startAddress_;  // set at every start
+  QString runningAddress_;               // the article being saved while `busy`
+  BatchTally tally_;                     // the articles since the window was last idle
+  bool batchOpen_ = false;
+  bool rememberGeometry_ = false;
+  bool restoredGeometry_ = false;
+  QSize openingClient_{kWindowOuterWidth, kWindowOuterHeight};  // the client size it opens at
   std::filesystem::path folder_;  // the article folder of the current or last run
   bool runEnded_ = false;         // RunFinished came: the album may exist
   QSize fittedFrame_{-1, -1};     // frame width and height the client size was last fitted to

@@ -85,7 +85,7 @@ void QtWindowPort::Invoke(const std::function<void(MainWindow&)>& task) {
 
 Text QtWindowPort::AddressText() {
   Text text;
-  Invoke([&](MainWindow& window) { text = ToText(window.AddressBox()->text()); });
+  Invoke([&](MainWindow& window) { text = ToText(window.StartAddress()); });
   return text;
 }
 

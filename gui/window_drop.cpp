@@ -3,6 +3,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "gui/window_article_queue.h"
+
 namespace yj {
 
 QString AddressFromDrop(const QMimeData& data) {
@@ -22,6 +24,18 @@ QString AddressFromDrop(const QMimeData& data) {
     if (!trimmed.isEmpty()) return trimmed;
   }
   return {};
+}
+
+QStringList AddressesFromDrop(const QMimeData& data) {
+  QStringList addresses;
+  if (data.hasUrls()) {
+    for (const QUrl& url : data.urls()) {
+      if (url.isValid() && !url.isLocalFile() && !url.isEmpty()) addresses.append(url.toString());
+    }
+  }
+  if (addresses.size() >= 2) return addresses;
+  if (!data.hasFormat(QStringLiteral("text/plain"))) return {};
+  return SeveralAddresses(data.text());
 }
 
 }  // namespace yj

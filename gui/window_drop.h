@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QMimeData;
 
@@ -12,5 +13,10 @@ namespace yj {
 // else, in its text, the first word with "://"; else the text's first line,
 // trimmed. Empty when there is nothing to put into the address box.
 QString AddressFromDrop(const QMimeData& data);
+
+// The addresses of several links dragged at once, in their order: the URLs that
+// are no local files when there are two or more, else the words of the text when
+// it holds several addresses (SeveralAddresses). Empty for a single address.
+QStringList AddressesFromDrop(const QMimeData& data);
 
 }  // namespace yj

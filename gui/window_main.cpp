@@ -88,6 +88,7 @@ int RunWindow(int argc, char** argv) {
     if (config.proxy) state->network.proxy = *config.proxy;
     state->writeAlbum = true;  // the window's rows and status bar open the run's album
     MainWindow window(state);
+    window.RememberGeometry();  // the size and place the user left it at
     report.Mark("window");
     report.WatchFirstExpose(window);
     window.show();

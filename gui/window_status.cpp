@@ -34,8 +34,12 @@ StatusLine::StatusLine(QStatusBar* bar) : QObject(bar), bar_(bar) {
   count_ = new QLabel(bar_);
   count_->setObjectName(QStringLiteral("状态条1.计数"));
   count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  queued_ = new QLabel(bar_);
+  queued_->setObjectName(QStringLiteral("状态条1.排队"));
+  queued_->setToolTip(QStringLiteral("单击查看排队的文章"));
+  queued_->setCursor(Qt::PointingHandCursor);
   for (QWidget* widget : {static_cast<QWidget*>(detail_), static_cast<QWidget*>(progress_),
-                          static_cast<QWidget*>(count_)}) {
+                          static_cast<QWidget*>(count_), static_cast<QWidget*>(queued_)}) {
     widget->hide();
   }
   bar_->installEventFilter(this);
@@ -80,6 +84,12 @@ void StatusLine::ClearProgress() {
   Relayout();
 }
 
+void StatusLine::SetQueued(int count) {
+  queued_->setText(count > 0 ? QStringLiteral("排队：%1篇").arg(count) : QString());
+  queued_->setVisible(count > 0);
+  Relayout();
+}
+
 bool StatusLine::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if ((watched == bar_ || watched == part_) &&
@@ -111,6 +121,12 @@ void StatusLine::Relayout() {
     right -= kProgressWidth + kGap;
     progress_->raise();
     count_->raise();
+  }
+  if (!queued_->isHidden()) {
+    const int queuedWidth = QFontMetrics(queued_->font()).horizontalAdvance(queued_->text()) + 2;
+    queued_->setGeometry(right - queuedWidth + 1, top, queuedWidth, height);
+    right -= queuedWidth + kGap;
+    queued_->raise();
   }
 
   const int width = right - left + 1;

@@ -1,6 +1,7 @@
 // 状态条1 with what the window adds beside the design's part: a progress bar for
-// the picture now arriving with an n/N count, and a detail text (where the
-// files go, why a page failed, a notice), shortened to fit.
+// the picture now arriving with an n/N count, how many articles wait in the
+// queue ("排队：2篇"), and a detail text (where the files go, why a page failed,
+// a notice), shortened to fit.
 //
 // The design's part 0 is 480 pixels wide, wider than the window, so the status
 // bar's layout cannot put anything to its right that would still be seen. The
@@ -28,6 +29,7 @@ class StatusLine : public QObject {
   QLabel* Detail() const { return detail_; }
   QProgressBar* Progress() const { return progress_; }
   QLabel* Count() const { return count_; }
+  QLabel* Queued() const { return queued_; }
 
   // The part's text; the additions move to stay clear of it.
   void SetPartText(const QString& text);
@@ -39,6 +41,8 @@ class StatusLine : public QObject {
   // less is not known yet and shows a busy bar.
   void ShowProgress(int32_t number, int32_t count, int64_t received, int64_t total);
   void ClearProgress();
+  // "排队：N篇" while N articles wait; nothing when none does.
+  void SetQueued(int count);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +55,7 @@ class StatusLine : public QObject {
   QLabel* detail_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* count_ = nullptr;
+  QLabel* queued_ = nullptr;
   QString detailText_;
 };
 

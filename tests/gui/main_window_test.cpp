@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 #include <QThread>
@@ -106,6 +107,93 @@ TEST_F(MainWindowTest, ControlsStartAtTheirPlacesWithTheirTexts) {
   EXPECT_EQ(window_->InfoLabelWidget(InfoLabel::kTitle)->objectName(), QStringLiteral("标签2"));
   EXPECT_EQ(window_->InfoLabelWidget(InfoLabel::kAuthor)->objectName(), QStringLiteral("标签3"));
   EXPECT_EQ(window_->InfoLabelWidget(InfoLabel::kMusic)->objectName(), QStringLiteral("标签6"));
+}
+
+// Made larger, the address box and the list take the room (the button kept at the
+// box's right, the caption column taking the list's width); back at the opening
+// size every control is where it opened.
+TEST_F(MainWindowTest, ControlsGrowWithTheWindowAndComeBackAtTheOpeningSize) {
+  ShowWindow();
+  const QSize opening = window_->size();
+  EXPECT_EQ(window_->minimumSize(), opening);
+  struct Places {
+    QRect box, button, title, list;
+    int captionWidth;
+  };
+  const auto placesNow = [this] {
+    return Places{window_->AddressBox()->geometry(), window_->StartButton()->geometry(),
+                  window_->InfoLabelWidget(InfoLabel::kTitle)->geometry(),
+                  window_->PictureList()->geometry(), window_->PictureList()->columnWidth(1)};
+  };
+  const auto resizeTo = [this](QSize size) {
+    window_->resize(size);
+    return QTest::qWaitFor([&] { return window_->size() == size; }, kWaitMs);
+  };
+  const auto expectStill = [this](const char* name, QRect place) {
+    const auto* widget = window_->findChild<QWidget*>(QString::fromUtf8(name));
+    EXPECT_EQ(widget->geometry(), place) << name;
+  };
+
+  for (const QSize size : {QSize(1000, 700), QSize(500, 330)}) {
+    SCOPED_TRACE(size.width());
+    ASSERT_TRUE(resizeTo(size));
+    const int wider = size.width() - opening.width();
+    const int taller = size.height() - opening.height();
+    const Places places = placesNow();
+    EXPECT_EQ(places.box, QRect(8, 24, 304 + wider, 24));
+    EXPECT_EQ(places.button, QRect(320 + wider, 24, 40, 24));
+    EXPECT_EQ(places.title, QRect(56, 64, 296 + wider, 16));
+    EXPECT_EQ(places.list, QRect(8, 128, 360 + wider, 120 + taller));
+    EXPECT_EQ(places.captionWidth, 300 + wider);
+    EXPECT_EQ(window_->PictureList()->columnWidth(0), 50);
+    // The rest stays in its corner; the status bar spans the bottom.
+    expectStill("标签1", QRect(16, 64, 32, 16));
+    expectStill("标签4", QRect(248, 88, 32, 32));
+    expectStill("标签3", QRect(280, 96, 72, 16));
+    expectStill("标签6", QRect(56, 96, 192, 16));
+    const QRect bar = window_->statusBar()->geometry();
+    EXPECT_EQ(bar.width(), size.width());
+    EXPECT_EQ(bar.bottom(), size.height() - 1);
+    EXPECT_LE(places.list.bottom(), bar.top());
+  }
+
+  window_->showMaximized();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->isMaximized(); }, kWaitMs));
+  EXPECT_EQ(placesNow().button.right(), 359 + window_->width() - opening.width());
+
+  window_->showNormal();
+  ASSERT_TRUE(resizeTo(opening));
+  const Places back = placesNow();
+  EXPECT_EQ(back.box, QRect(8, 24, 304, 24));
+  EXPECT_EQ(back.button, QRect(320, 24, 40, 24));
+  EXPECT_EQ(back.title, QRect(56, 64, 296, 16));
+  EXPECT_EQ(back.list, QRect(8, 128, 360, 120));
+  EXPECT_EQ(back.captionWidth, 300);
+}
+
+// The size and place the window was closed at come back at the next start;
+// without any it opens at its own.
+TEST_F(MainWindowTest, TheNextStartOpensWhereTheWindowWasClosed) {
+  const fs::path settings =
+      fs::temp_directory_path() / ("yunjing-settings-" + std::to_string(::getpid()));
+  fs::remove_all(settings);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QString::fromStdString(settings.string()));
+  window_->RememberGeometry();
+  ShowWindow();
+  EXPECT_EQ(window_->frameGeometry(), QRect(50, 50, 380, 290));
+  window_->setGeometry(QRect(120, 90, 640, 480));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->size() == QSize(640, 480); }, kWaitMs));
+  window_->close();
+
+  MainWindow next(state_);
+  next.RememberGeometry();
+  next.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+  EXPECT_EQ(next.geometry(), QRect(120, 90, 640, 480));
+  EXPECT_EQ(next.AddressBox()->width(), 304 + 640 - next.minimumWidth());
+  next.close();
+  fs::remove_all(settings);
 }
 
 TEST_F(MainWindowTest, ListStatusBarAndTimerStartEmptyReadyAndStopped) {
