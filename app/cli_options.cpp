@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "net/web/proxy_failure.h"
 #include "queue/program_state.h"
 
 namespace yj {
@@ -40,6 +41,14 @@ CLI::Validator JobsRange() {
         return {};
       },
       "N");
+}
+
+// A proxy libcurl could not use would fail every article in turn: wrong
+// usage, told at once.
+CLI::Validator ProxyAddress() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string { return ProxyAddressProblem(value).value_or(""); },
+      "URL");
 }
 
 }  // namespace
@@ -93,7 +102,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_option("-j,--jobs", jobs)->check(JobsRange());
   app.add_option("--dir", command.directory);
   app.add_option("--site-domain", command.siteDomain);
-  app.add_option("--proxy", command.proxy);
+  app.add_option("--proxy", command.proxy)->check(ProxyAddress());
   app.add_option("-i,--input-file", command.inputFiles)
       ->expected(1)
       ->allow_extra_args(false)
