@@ -20,7 +20,9 @@ Url ParseProxy(std::string_view proxy) {
   Url url(curl_url());
   if (!url) return url;
   const std::string text(proxy);
-  if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK) {
+  // The SOCKS schemes are no protocols of libcurl's URL parser: allowed here.
+  if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(),
+                   CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     url.reset();
   }
   return url;
@@ -38,7 +40,11 @@ std::string Part(const Url& url, CURLUPart part) {
 
 std::string ProxyDisplayName(std::string_view proxy) {
   const Url url = ParseProxy(proxy);
-  if (!url) return std::string(proxy.substr(0, proxy.find('@')));
+  if (!url) {
+    // Whatever it is, what stands before an "@" may be a password.
+    const size_t at = proxy.rfind('@');
+    return std::string(at == std::string_view::npos ? proxy : proxy.substr(at + 1));
+  }
   std::string name = Part(url, CURLUPART_SCHEME) + "://" + Part(url, CURLUPART_HOST);
   const std::string port = Part(url, CURLUPART_PORT);
   if (!port.empty()) name += ":" + port;
