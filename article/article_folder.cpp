@@ -1,6 +1,7 @@
 #include "article/article_folder.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "text/codepage.h"
@@ -14,20 +15,20 @@ bool IsForbiddenInFileName(unsigned char byte) {
   return byte <= 31 || (byte != 0 && std::strchr("|\\/:*?\"<>", byte) != nullptr);
 }
 
-// Cuts whole characters off the end until the name fits in UTF-8. A character
-// never takes fewer bytes in UTF-8 than in GBK, so only characters that end
-// within the limit in GBK bytes can stay.
-Text FitFileSystemLimit(Text name) {
+// Cuts whole characters off the end until the name fits in `limit` bytes of
+// UTF-8. A character never takes fewer bytes in UTF-8 than in GBK, so only
+// characters that end within the limit in GBK bytes can stay.
+Text FitFileSystemLimit(Text name, size_t limit = kMaxFolderNameUtf8Bytes) {
   std::vector<size_t> ends;
   size_t index = 0;
   while (index < name.size()) {
     const size_t next = index + CharLengthAt(name, index);
-    if (next > kMaxFolderNameUtf8Bytes) break;
+    if (next > limit) break;
     ends.push_back(next);
     index = next;
   }
   name.resize(index);
-  while (!ends.empty() && GbkToUtf8(name).size() > kMaxFolderNameUtf8Bytes) {
+  while (!ends.empty() && GbkToUtf8(name).size() > limit) {
     ends.pop_back();
     name.resize(ends.empty() ? 0 : ends.back());
   }
@@ -52,6 +53,13 @@ Text ArticleFolderName(std::string_view title) {
   name = TrimSpaces(FitFileSystemLimit(TrimSpaces(name)));
   if (name.find_first_not_of('.') == Text::npos) return kUntitled;
   return name;
+}
+
+Text NumberedFolderName(const Text& folderName, int number) {
+  const Text suffix = " (" + std::to_string(number) + ")";
+  const Text name =
+      TrimSpaces(FitFileSystemLimit(folderName, kMaxFolderNameUtf8Bytes - suffix.size()));
+  return name + suffix;
 }
 
 }  // namespace yj

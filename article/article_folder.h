@@ -19,4 +19,9 @@ inline constexpr size_t kMaxFolderNameUtf8Bytes = 255 - 5;
 // "..", and never holding "/" or NUL.
 Text ArticleFolderName(std::string_view title);
 
+// The name of the `number`th folder of articles that share `folderName`
+// ("西湖 (2)"): the name, cut at a whole character where the number would not
+// fit beside it, then " (<number>)".
+Text NumberedFolderName(const Text& folderName, int number);
+
 }  // namespace yj

@@ -41,6 +41,9 @@ struct ArticleRecord {
   std::filesystem::path folder;
   std::vector<PictureRecord> pictures;
   bool pictureListCut = false;  // the expression engine hit a limit: the list may be short
+  // GBK, "无法写入 <file>：<why>" for each file of the run (album, metadata) that
+  // could not be written; the run then counts as failed.
+  std::vector<Text> unwrittenFiles;
 };
 
 }  // namespace yj

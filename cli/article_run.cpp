@@ -37,7 +37,8 @@ void CountPictures(ArticleOutcome& outcome) {
     if (picture.state == PictureState::kKept) ++outcome.kept;
     if (picture.state == PictureState::kFailed) ++outcome.failed;
   }
-  outcome.status = outcome.failed > 0 ? kExitSomeFailed : kExitAllSaved;
+  const bool allWritten = outcome.article.unwrittenFiles.empty();
+  outcome.status = outcome.failed > 0 || !allWritten ? kExitSomeFailed : kExitAllSaved;
 }
 
 ArticleOutcome SaveArticle(const std::string& address, const ArticleSettings& settings) {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "cli/archive_options.h"
+#include "net/web/proxy_failure.h"
 #include "program/program_state.h"
 
 namespace yj {
@@ -43,6 +44,14 @@ CLI::Validator JobsRange() {
       "N");
 }
 
+// A proxy libcurl could not use would fail every article in turn: wrong
+// usage, told at once.
+CLI::Validator ProxyAddress() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string { return ProxyAddressProblem(value).value_or(""); },
+      "URL");
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -76,9 +85,9 @@ std::string UsageText() {
          "  -h, --help             显示本说明\n"
          "  -V, --version          显示版本\n"
          "\n"
-         "退出状态: 0 全部图片已保存（或早已保存过），1 有图片未能保存，2 地址有误、页面\n"
-         "          无效或无法取得、下载记录不能用，64 参数或配置文件有误。\n"
-         "          多篇文章时取最坏的一个。\n";
+         "退出状态: 0 全部图片已保存（或早已保存过），1 有图片未能保存或相册、元数据文件\n"
+         "          未能写入，2 地址有误、页面无效或无法取得、文件夹或说明文件无法写入、\n"
+         "          下载记录不能用，64 参数或配置文件有误。多篇文章时取最坏的一个。\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -101,7 +110,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_option("-j,--jobs", jobs)->check(JobsRange());
   app.add_option("--dir", command.directory);
   app.add_option("--site-domain", command.siteDomain);
-  app.add_option("--proxy", command.proxy);
+  app.add_option("--proxy", command.proxy)->check(ProxyAddress());
   app.add_option("-i,--input-file", command.inputFiles)
       ->expected(1)
       ->allow_extra_args(false)

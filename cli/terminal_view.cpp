@@ -182,6 +182,8 @@ void TerminalView::RunFinished(const ArticleRecord& article) {
   std::fflush(out_);
   ending_.finished = true;
   ending_.article = article;
+  // A file of the article that is not as it should be is an error, -q or not.
+  for (const Text& failure : article.unwrittenFiles) PrintError(Safe(failure));
 }
 
 void TerminalView::PageFailed(const Text& reason) {

@@ -349,6 +349,8 @@ void MainWindow::OnRunFinished(const ArticleRecord& article) {
   }
   if (!article.folder.empty()) folder_ = article.folder;
   runEnded_ = true;
+  if (!article.unwrittenFiles.empty())
+    status_->SetDetail(ToQString(article.unwrittenFiles.front()));
   if (status_->DetailText().isEmpty()) ShowFolder(folder_);
 
   ++tally_.articles;

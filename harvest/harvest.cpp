@@ -5,6 +5,7 @@
 
 #include "article/article_folder.h"
 #include "article/files.h"
+#include "article/folder_claim.h"
 #include "article/folder_lock.h"
 #include "article/whole_file.h"
 #include "harvest/article_page.h"
@@ -41,6 +42,11 @@ Text LocalFailure(const char* whatUtf8, const std::filesystem::path& path, int e
 Text CutListNotice(size_t count) {
   return Utf8ToGbkText("页面过大，图片列表可能不完整：只读出了前" + std::to_string(count) +
                        "个图片");
+}
+
+Text OtherFolderNotice(const Text& taken, const Text& used) {
+  return Utf8ToGbkText("文件夹“" + GbkToUtf8(taken) + "”存有另一篇同名文章，这篇存入“" +
+                       GbkToUtf8(used) + "”");
 }
 
 // The design's failure: "就绪！" and the message box; the reason follows.
@@ -81,9 +87,14 @@ std::optional<Text> Harvest(const std::shared_ptr<ProgramState>& state,
   s.article = MakeArticleRecord(
       GbkToUtf8(address), fetched.finalAddress, page,
       ReadArticlePageUtf8(fetched.utf8.empty() ? GbkToUtf8(fetched.text) : fetched.utf8));
-  s.articleFolder = ArticleFolderName(page.title);
-  const std::filesystem::path folderPath = s.baseDirectory / GbkToUtf8(s.articleFolder);
-  const int folderError = CreateDirectoryLevel(folderPath);  // an existing folder is reused
+  // The article's own folder is reused; one that holds another article of the
+  // same title is not.
+  const Text titleFolder = ArticleFolderName(page.title);
+  const ClaimedFolder claimed =
+      ClaimArticleFolder(s.baseDirectory, titleFolder, s.article.finalAddress);
+  s.articleFolder = claimed.name;
+  const std::filesystem::path folderPath = claimed.path;
+  const int folderError = claimed.error;
   s.article.folderName = GbkToUtf8(s.articleFolder);
   s.article.folder = folderPath;
   const Text music = page.music.empty() ? kNoMusic : Text(page.music);
@@ -98,6 +109,7 @@ std::optional<Text> Harvest(const std::shared_ptr<ProgramState>& state,
   if (folderError != 0) {
     return ReportLocalFailure(*window, LocalFailure("无法创建文件夹", folderPath, folderError));
   }
+  if (claimed.name != titleFolder) window->Notice(OtherFolderNotice(titleFolder, claimed.name));
   if (page.pictureListCut) window->Notice(CutListNotice(page.pictures.size()));
   // One run per article folder: a second one waits here until the first is done.
   FolderLock lock;

@@ -38,7 +38,8 @@ if(DESKTOP_FILE_VALIDATE)
 endif()
 
 if(GROFF)
-  execute_process(COMMAND ${GROFF} -k -man -Tutf8 -ww -z "${STAGE_DIR}/usr/share/man/man1/yunjing.1"
+  execute_process(COMMAND gzip -d -c "${STAGE_DIR}/usr/share/man/man1/yunjing.1.gz"
+                  COMMAND ${GROFF} -k -man -Tutf8 -ww -z
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0 OR NOT output STREQUAL "")
     message(FATAL_ERROR "the manual page does not render cleanly: ${output}")

@@ -116,7 +116,7 @@ void EndRun(const std::shared_ptr<ProgramState>& state, const std::shared_ptr<Wi
   s.downloadRunActive.store(false, std::memory_order_relaxed);
   window->SetStartEnabled(true);
   window->SetStatusText(CompletionText(s.pictureCount, s.failedCount));
-  WriteRunFiles(s, *window);
+  WriteRunFiles(s);
   // The front end gets its own copy: a Start from within RunFinished begins a
   // harvest that rewrites the state's record.
   const ArticleRecord finished = s.article;

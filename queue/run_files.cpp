@@ -9,20 +9,21 @@
 namespace yj {
 namespace {
 
-void Write(const std::filesystem::path& path, std::string_view bytes, WindowPort& window) {
+void Write(const std::filesystem::path& path, std::string_view bytes, ArticleRecord& article) {
   const int error = WriteWholeFile(path, bytes);
   if (error == 0) return;
-  window.Notice(Utf8ToGbkText("无法写入 " + path.string() + "：") + ReasonFromErrno(error));
+  article.unwrittenFiles.push_back(Utf8ToGbkText("无法写入 " + path.string() + "：") +
+                                   ReasonFromErrno(error));
 }
 
 }  // namespace
 
-void WriteRunFiles(const ProgramState& state, WindowPort& window) {
-  const ArticleRecord& article = state.article;
+void WriteRunFiles(ProgramState& state) {
+  ArticleRecord& article = state.article;
   if (article.folder.empty()) return;
-  if (state.writeAlbum) Write(article.folder / kAlbumFileName, AlbumHtml(article), window);
+  if (state.writeAlbum) Write(article.folder / kAlbumFileName, AlbumHtml(article), article);
   if (state.writeMetadata) {
-    Write(article.folder / (article.folderName + ".json"), ArticleJson(article) + "\n", window);
+    Write(article.folder / (article.folderName + ".json"), ArticleJson(article) + "\n", article);
   }
 }
 

@@ -7,9 +7,9 @@
 
 namespace yj {
 
-// Writes what the settings ask for into the article folder; a file that cannot
-// be written is reported through Notice with the reason, and the run ends as it
-// would have.
-void WriteRunFiles(const ProgramState& state, WindowPort& window);
+// Writes what the settings ask for into the article folder, each file
+// replaced whole; a file that cannot be written is noted with its reason in
+// the article's unwrittenFiles, and the run ends as it would have.
+void WriteRunFiles(ProgramState& state);
 
 }  // namespace yj

@@ -43,6 +43,10 @@ field() { dpkg-deb -f "$package" "$1"; }
 [[ $(field Architecture) == amd64 ]] || fail "Architecture is $(field Architecture)"
 [[ -n $(field Maintainer) ]] || fail "no Maintainer"
 [[ -n $(field Description) ]] || fail "no Description"
+description=$(field Description)
+summary=$(head -1 <<<"$description")
+[[ $(grep -cF "$summary" <<<"$description") == 1 ]] || fail "the summary is repeated: $description"
+[[ $description != *";"* ]] || fail "the description holds a stray ';': $description"
 depends=$(field Depends)
 for library in libqt6widgets6 libcurl4 libpcre2-16-0 libsqlite3-0 libc6; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
@@ -54,6 +58,19 @@ trap 'rm -rf "$scratch"' EXIT
 dpkg-deb -x "$package" "$scratch"
 version=$("$scratch/usr/bin/yunjing" --version) || fail "the packaged program does not start"
 [[ $version == "yunjing "* ]] || fail "the packaged program says: $version"
+[[ -s $scratch/usr/share/doc/yunjing/copyright ]] || fail "no usr/share/doc/yunjing/copyright"
+head -1 "$scratch/usr/share/doc/yunjing/copyright" | grep -q '^Format: ' ||
+  fail "the copyright file is not in the machine-readable form"
+gzip -t "$scratch/usr/share/man/man1/yunjing.1.gz" || fail "the manual page is not compressed"
+categories=$(sed -n 's/^Categories=//p' "$scratch/usr/share/applications/yunjing.desktop")
+main=0
+for category in ${categories//;/ }; do
+  case $category in
+    AudioVideo | Audio | Video | Development | Education | Game | Graphics | Network | Office | \
+      Science | Settings | System | Utility) main=$((main + 1)) ;;
+  esac
+done
+[[ $main == 1 ]] || fail "the desktop entry has $main main categories: $categories"
 validation=$(desktop-file-validate "$scratch/usr/share/applications/yunjing.desktop" 2>&1) ||
   fail "the desktop entry is not valid: $validation"
 [[ $validation != *error:* ]] || fail "the desktop entry is not valid: $validation"

@@ -88,6 +88,12 @@ Text ReasonHostNotFound() {
 Text ReasonCertificate() {
   return Gbk("证书不受信任");
 }
+Text ReasonNoTls() {
+  return Gbk("服务器不说 HTTPS（也许只支持 http://）");
+}
+Text ReasonTlsHandshake() {
+  return Gbk("无法与服务器建立 HTTPS 加密连接");
+}
 Text ReasonTooManyRedirects() {
   return Gbk("重定向次数过多");
 }

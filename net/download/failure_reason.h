@@ -25,7 +25,9 @@ Text ReasonTooSlow();         // under the low-speed limit
 Text ReasonBrokenOff();       // the connection ended before the body was complete
 Text ReasonTooLong();         // more bytes than announced
 Text ReasonHostNotFound();
-Text ReasonCertificate();  // the server's certificate is not trusted
+Text ReasonCertificate();   // the server's certificate is not trusted
+Text ReasonNoTls();         // https:// to a server that answers in plain HTTP
+Text ReasonTlsHandshake();  // TLS could not be agreed on
 Text ReasonTooManyRedirects();
 Text ReasonInsecureRedirect();  // HTTPS redirected to plain HTTP
 Text ReasonPageTooBig();

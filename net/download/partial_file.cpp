@@ -32,10 +32,20 @@ std::optional<std::string> GetAttribute(const fs::path& file, const char* name) 
     errno = ENOTSUP;
     return std::nullopt;
   }
-  char value[4096];
-  const ssize_t size = getxattr(file.c_str(), name, value, sizeof value);
-  if (size < 0) return std::nullopt;
-  return std::string(value, static_cast<size_t>(size));
+  // A value of any length: asked for its size first, and again when it grew
+  // between the two calls.
+  std::string value(256, '\0');
+  for (;;) {
+    const ssize_t size = getxattr(file.c_str(), name, value.data(), value.size());
+    if (size >= 0) {
+      value.resize(static_cast<size_t>(size));
+      return value;
+    }
+    if (errno != ERANGE) return std::nullopt;
+    const ssize_t needed = getxattr(file.c_str(), name, nullptr, 0);
+    if (needed < 0) return std::nullopt;
+    value.assign(static_cast<size_t>(needed) + 1, '\0');
+  }
 }
 
 bool SetAttribute(const fs::path& file, const char* name, const std::string& value) {
@@ -128,7 +138,10 @@ bool WriteOrigin(const fs::path& file, const PartialOrigin& origin) {
     fs::remove(OriginRecordPathFor(file), ignored);  // a record of an earlier partial file
     return true;
   }
-  if (!MeansNoAttributes(errno)) return false;
+  // No attributes here, or none this long (an address of some thousand bytes
+  // passes what ext4 keeps beside a file): the hidden record holds it. An
+  // attribute of an earlier record must not then stand in its way.
+  if (!MeansNoAttributes(errno)) RemoveAttribute(file, kOriginAttribute);
   return WriteOriginRecord(file, clean);
 }
 

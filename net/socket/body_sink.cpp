@@ -17,9 +17,14 @@ bool BodySink::Start() {
     return true;
   }
   if (!writer_.Open(place_.partial, place_.startAfresh)) return Fail(writer_.error());
-  // A partial file without its record would still be resumed; a failed record
-  // costs no more than that.
-  if (place_.startAfresh) WriteOrigin(place_.partial, place_.origin);
+  // Without its record the partial file would later be resumed for any other
+  // address and stitched into a wrong picture: no record, no bytes.
+  if (place_.startAfresh && !WriteOrigin(place_.partial, place_.origin)) {
+    const int error = errno;
+    writer_.Close();
+    RemovePartial(place_.partial);
+    return Fail(error);
+  }
   return true;
 }
 

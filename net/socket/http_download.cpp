@@ -10,6 +10,7 @@
 #include "net/download/answer_head.h"
 #include "net/download/failure_reason.h"
 #include "net/download/partial_file.h"
+#include "net/download/partial_resume.h"
 #include "net/download/picture_address.h"
 #include "net/download/resume_decision.h"
 #include "net/socket/body_sink.h"
@@ -255,6 +256,8 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
   ImageGate gate(job.request.checkImage, plan.base, job.partial);
   SpeedFloor floor(job.request.lowSpeedBytes, job.request.lowSpeedSeconds);
   const auto localFailure = [&] {
+    sink.Close();
+    if (!job.memoryMode) RemoveEmptyPartial(job.partial);
     return ending(DownloadResult::kLocalFailure, ReasonFromErrno(sink.error()));
   };
   const auto notImage = [&] {
@@ -431,7 +434,8 @@ DownloadOutcome HttpDownload(TcpSocket& socket, const PictureRequest& request,
   job.partial = PartialPathFor(job.working);
   job.buffer.resize(kBulkReceiveBytes);
 
-  const int64_t offset = job.memoryMode ? 0 : ResumableSize(job.partial, job.wireAddress);
+  const int64_t offset =
+      job.memoryMode ? 0 : ResumablePictureSize(job.partial, job.wireAddress, request.checkImage);
   if (ExchangeOnConnection(job, kept, offset, outcome) == Verdict::kRestartFresh) {
     // The partial file belongs to an older version of the picture. The range
     // answer's body cannot be used (it continues the new version from the

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "net/download/failure_reason.h"
@@ -72,6 +73,13 @@ Text ReasonForCurlCode(CURLcode code, CURL* handle, const char* errorBuffer) {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
       return ReasonCertificate();
+    case CURLE_SSL_CONNECT_ERROR:
+      // OpenSSL's words for a first answer that is no TLS record: the server
+      // speaks plain HTTP on this port.
+      if (errorBuffer != nullptr && std::strstr(errorBuffer, "wrong version number") != nullptr) {
+        return ReasonNoTls();
+      }
+      return ReasonTlsHandshake();
     case CURLE_TOO_MANY_REDIRECTS:
       return ReasonTooManyRedirects();
     case CURLE_URL_MALFORMAT:

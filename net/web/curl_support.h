@@ -36,7 +36,7 @@ void ApplyTrust(CURL* handle, const NetworkSettings& settings,
                 const std::string& overrideFile = {});
 
 // settings.proxy when given; otherwise libcurl reads http_proxy, https_proxy,
-// all_proxy and no_proxy (and the upper-case forms) itself, and with none of
+// all_proxy and no_proxy (and the upper-case forms but HTTP_PROXY) itself, and with none of
 // them set connects directly.
 void ApplyProxy(CURL* handle, const NetworkSettings& settings);
 

@@ -10,6 +10,8 @@
 
 #include "net/download/failure_reason.h"
 #include "net/web/curl_support.h"
+#include "net/web/proxy_environment.h"
+#include "net/web/proxy_failure.h"
 
 namespace yj {
 namespace {
@@ -186,10 +188,16 @@ bool Connected(CURL* handle) {
          connectTime > 0;
 }
 
-// Why an exchange did not complete, in the user's words.
+// Why an exchange did not complete, in the user's words; a failure on the way
+// to the proxy (`proxy`: the one in use, empty for none) names the proxy.
 Text ReasonFor(HttpOutcome outcome, CURLcode code, const Exchange& exchange, CURL* handle,
-               const char* errorBuffer) {
+               const char* errorBuffer, const std::string& proxy) {
   if (outcome == HttpOutcome::kComplete) return {};
+  const bool badTarget = code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL;
+  if (!proxy.empty() &&
+      ((outcome == HttpOutcome::kNotConnected && !badTarget) || code == CURLE_PROXY)) {
+    return ProxyFailureReason(proxy, ReasonFor(outcome, code, exchange, handle, errorBuffer, {}));
+  }
   if (exchange.insecureRedirect) return ReasonInsecureRedirect();
   if (exchange.tooLarge) return ReasonPageTooBig();
   if (exchange.headTooLarge) return ReasonBadAnswer();
@@ -251,9 +259,12 @@ HttpAnswer PerformHttp(const HttpCall& call) {
   curl_easy_setopt(handle, CURLOPT_USERAGENT, call.userAgent.c_str());
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
   // The caller's proxy for http only; otherwise the program's or the environment's.
+  std::string proxy;
   if (call.proxy.has_value() && !call.proxy->empty() && !secure) {
+    proxy = *call.proxy;
     curl_easy_setopt(handle, CURLOPT_PROXY, call.proxy->c_str());
   } else {
+    proxy = ProxyFor(call.network, call.url);
     ApplyProxy(handle, call.network);
   }
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, call.followRedirects ? 1L : 0L);
@@ -307,7 +318,7 @@ HttpAnswer PerformHttp(const HttpCall& call) {
   char* finalUrl = nullptr;
   curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &finalUrl);
   answer.finalUrl = finalUrl != nullptr ? finalUrl : call.url;
-  answer.reason = ReasonFor(answer.outcome, code, exchange, handle, errorBuffer);
+  answer.reason = ReasonFor(answer.outcome, code, exchange, handle, errorBuffer, proxy);
   return answer;
 }
 

@@ -9,10 +9,13 @@
 #include "net/download/failure_reason.h"
 #include "net/download/image_signature.h"
 #include "net/download/partial_file.h"
+#include "net/download/partial_resume.h"
 #include "net/download/picture_address.h"
 #include "net/download/resume_decision.h"
 #include "net/web/curl_support.h"
 #include "net/web/picture_session.h"
+#include "net/web/proxy_environment.h"
+#include "net/web/proxy_failure.h"
 #include "net/web/web_request.h"
 
 namespace yj {
@@ -99,6 +102,8 @@ class Attempt {
   bool ReleaseHeld(bool atEnd);
   bool OpenPartial();
   void Fail(DownloadResult result, Text reason);
+  // `reason` as the proxy's when one carries this picture.
+  Text OnTheWayToProxy(const Text& reason) const;
   void FinishAfterPerform(CURLcode code);
   void FinishBody();
   void Touch() { lastByte_ = std::chrono::steady_clock::now(); }
@@ -267,12 +272,19 @@ void Attempt::StartBody(int64_t base, int64_t total, bool afresh) {
 
 // A fresh partial file, with the record of where it comes from.
 bool Attempt::OpenPartial() {
+  int error = 0;
   if (writer_.Open(partial_, true)) {
-    WriteOrigin(partial_, PartialOrigin{url_, validator_});
-    return true;
+    // Without its record the partial file would later be resumed for any other
+    // address and stitched into a wrong picture: no record, no bytes.
+    if (WriteOrigin(partial_, PartialOrigin{url_, validator_})) return true;
+    error = errno;
+    writer_.Close();
+    RemovePartial(partial_);
+  } else {
+    error = writer_.error();
   }
   localFailure_ = true;
-  Fail(DownloadResult::kLocalFailure, ReasonFromErrno(writer_.error()));
+  Fail(DownloadResult::kLocalFailure, ReasonFromErrno(error));
   return false;
 }
 
@@ -421,7 +433,7 @@ void Attempt::FinishAfterPerform(CURLcode code) {
     if (connected_) {
       Fail(DownloadResult::kIncomplete, ReasonTooSlow());
     } else {
-      Fail(DownloadResult::kConnectFailed, ReasonConnectTimeout());
+      Fail(DownloadResult::kConnectFailed, OnTheWayToProxy(ReasonConnectTimeout()));
     }
   } else if (bodyBegun || code == CURLE_OK) {
     Fail(DownloadResult::kIncomplete, ReasonBrokenOff());
@@ -451,8 +463,17 @@ void Attempt::FinishAfterPerform(CURLcode code) {
       default:
         break;
     }
-    Fail(result, ReasonForCurlCode(code, handle_, errorBuffer_));
+    Text reason = ReasonForCurlCode(code, handle_, errorBuffer_);
+    if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_CONNECT ||
+        code == CURLE_PROXY) {
+      reason = OnTheWayToProxy(reason);
+    }
+    Fail(result, reason);
   }
+}
+
+Text Attempt::OnTheWayToProxy(const Text& reason) const {
+  return ProxyFailureReason(ProxyFor(session_.settings(), url_), reason);
 }
 
 void Attempt::FinishBody() {
@@ -490,7 +511,8 @@ DownloadOutcome CurlPictureTransfer(PictureSession& session, const PictureReques
   if (!memoryMode && request.renameIfExists && !request.sizeOnly) target = FreeName(target);
   const std::filesystem::path partial =
       memoryMode ? std::filesystem::path() : PartialPathFor(target);
-  const int64_t resumeFrom = memoryMode || request.sizeOnly ? 0 : ResumableSize(partial, url);
+  const int64_t resumeFrom =
+      memoryMode || request.sizeOnly ? 0 : ResumablePictureSize(partial, url, request.checkImage);
 
   Attempt first(session, request, progress, url, partial, resumeFrom);
   first.outcome().savedAs = target;
@@ -508,14 +530,18 @@ DownloadOutcome CurlPictureTransfer(PictureSession& session, const PictureReques
     }
     return outcome;
   }
-  if (plan != Plan::kRestart) return first.outcome();
+  const auto ended = [&](const DownloadOutcome& outcome) {
+    if (!memoryMode && outcome.result == DownloadResult::kLocalFailure) RemoveEmptyPartial(partial);
+    return outcome;
+  };
+  if (plan != Plan::kRestart) return ended(first.outcome());
 
   // The partial file does not belong to what the server now sends.
   RemovePartial(partial);
   Attempt again(session, request, progress, url, partial, 0);
   again.outcome().savedAs = target;
   again.Run();
-  return again.outcome();
+  return ended(again.outcome());
 }
 
 }  // namespace yj

@@ -2,6 +2,7 @@
 
 #include "net/download/failure_reason.h"
 #include "net/web/address.h"
+#include "net/web/bracketed_host.h"
 #include "net/web/code_page.h"
 #include "net/web/cookies.h"
 #include "net/web/curl_support.h"
@@ -19,14 +20,16 @@ bool IsSecureAddress(std::string_view address) {
 }
 
 // The object path as a URL piece: bytes that may not stand in a URL as they are
-// (controls, spaces, bytes of double-byte characters) percent-encoded, all else kept.
+// (controls, spaces, bytes of double-byte characters, and the signs a browser
+// encodes in a path: " < > ` { }) percent-encoded, all else kept.
 std::string EncodePath(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  static constexpr std::string_view kUnsafeSigns = "\"<>`{}";
   std::string encoded;
   encoded.reserve(path.size());
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F) {
+    if (byte <= 0x20 || byte >= 0x7F || kUnsafeSigns.find(c) != std::string_view::npos) {
       encoded += '%';
       encoded += kHex[byte >> 4];
       encoded += kHex[byte & 0x0F];
@@ -83,14 +86,15 @@ ByteBuffer Request(const Text& address, int method, const Text& postText, Text* 
                    Text* responseHeaders, int followUps, const Context& context) {
   const Text givenHeaders = extraHeaders != nullptr ? *extraHeaders : Text();
   const bool secure = IsSecureAddress(address);
-  const int port = PortFromAddress(address);
+  const std::optional<BracketedHost> bracketed = BracketedHostOf(address);
+  const int port = bracketed ? bracketed->port : PortFromAddress(address);
   // No connection can be made to a port outside 1 to 65535: fail as a failed
   // connect does, with every parameter as it was.
   if (port < 1 || port > 65535) {
     if (context.report != nullptr) context.report->reason = ReasonBadAddress();
     return {};
   }
-  const Text host = HostFromAddress(address);
+  const Text host = bracketed ? bracketed->host : HostFromAddress(address);
   const Text path = PathFromAddress(address);
 
   HttpCall call;

@@ -43,6 +43,10 @@ TEST(ParseCommandLine, ReadsOptionsAndNamesTheOptionThatIsWrong) {
       {{"--jobs", "two", "a"}, {}, "--jobs"},
       {{"--bogus", "a"}, {}, "--bogus"},
       {{"--demo", "a"}, {}, "--demo"},
+      {{"--proxy", "foo bar", "a"}, {}, "--proxy"},
+      {{"--proxy", "ftp://127.0.0.1:21", "a"}, {}, "--proxy"},
+      {{"--proxy", "127.0.0.1:3128", "a"}, {"a"}, ""},
+      {{"--proxy", "socks5h://user:pw@[::1]:1080", "a"}, {"a"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
@@ -187,6 +191,7 @@ TEST_F(CommandLineRun, ExitStatusAndOutputOfEachCommandLine) {
        {},
        {"无法读取"}},
       {{"--jobs", "9", good}, "", kExitUsage, {}, {"--jobs", "用法"}},
+      {{"--proxy", "foo bar", good}, "", kExitUsage, {}, {"--proxy", "用法"}},
       {{"--nonsense"}, "", kExitUsage, {}, {"--nonsense"}},
       {{"--help"}, "", kExitAllSaved, {"用法", "--input-file", "退出状态"}, {}},
       {{"--version"}, "", kExitAllSaved, {"yunjing "}, {}},
@@ -333,6 +338,32 @@ TEST_F(CommandLineRun, AnOutputDirectoryThatCannotBeUsedIsRefusedWithItsReason) 
   std::istringstream in;
   EXPECT_EQ(RunCommandLine(4, argv.data(), {&in, streams.out(), streams.err()}), kExitBadAddress);
   EXPECT_NE(streams.Err().find("无法使用目录"), std::string::npos) << streams.Err();
+  EXPECT_EQ(site_.server().RequestCount(), 0u);
+}
+
+TEST_F(CommandLineRun, AnAlbumThatCannotBeWrittenFailsTheRunOnStandardErrorEvenQuiet) {
+  const std::string url = ServeArticle("/yunjingji.com/w.html", "相册", {Jpeg(3000, 3)});
+  fs::create_directories(directory_ / "相册" / "index.html" / "in-the-way");
+  EXPECT_EQ(Run({"-q", "--write-metadata", url}), kExitSomeFailed);
+  EXPECT_EQ(Out(), "");
+  EXPECT_NE(Err().find("无法写入 " + (directory_ / "相册" / "index.html").string()),
+            std::string::npos)
+      << Err();
+  // The pictures and the other files are there all the same.
+  EXPECT_TRUE(fs::exists(directory_ / "相册" / "1.jpg"));
+  EXPECT_TRUE(fs::exists(directory_ / "相册" / "相册.json"));
+}
+
+TEST_F(CommandLineRun, AProxyThatCannotBeReachedIsNamed) {
+  uint16_t closedPort = 0;
+  {
+    test::ArticleSite gone;
+    closedPort = gone.server().port();
+  }
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(closedPort);
+  const std::string url = ServeArticle("/yunjingji.com/n.html", "代理", {Jpeg(3000, 3)});
+  EXPECT_EQ(Run({"-q", "--proxy", proxy, url}), kExitBadAddress);
+  EXPECT_NE(Err().find("代理服务器 " + proxy + "：连接被拒绝"), std::string::npos) << Err();
   EXPECT_EQ(site_.server().RequestCount(), 0u);
 }
 

@@ -86,6 +86,27 @@ TEST_P(PartialFileTest, LineBreaksNeverSplitTheRecord) {
   EXPECT_EQ(origin->validator, "W/\"x\"  Evil: 1");
 }
 
+// Some thousand bytes pass what ext4 keeps in an attribute, and 64 KiB what
+// any file system does: the record must still hold the whole address.
+TEST_P(PartialFileTest, AddressesOfAnyLengthAreRecordedAndReadBack) {
+  for (const size_t length : {4000u, 5000u, 70000u}) {
+    SCOPED_TRACE(length);
+    const std::string url = "http://example.org/" + std::string(length, 'a') + ".jpg";
+    ASSERT_TRUE(WriteOrigin(partial, PartialOrigin{url, "\"v1\""}));
+    const std::optional<PartialOrigin> origin = ReadOrigin(partial);
+    ASSERT_TRUE(origin.has_value());
+    EXPECT_EQ(origin->url, url);
+    EXPECT_EQ(origin->validator, "\"v1\"");
+    EXPECT_EQ(ResumableSize(partial, url), 10);
+  }
+  // A long address recorded after a short one replaces it.
+  ASSERT_TRUE(WriteOrigin(partial, PartialOrigin{"http://example.org/short.jpg", {}}));
+  const std::string longUrl = "http://example.org/" + std::string(70000, 'b') + ".jpg";
+  ASSERT_TRUE(WriteOrigin(partial, PartialOrigin{longUrl, {}}));
+  EXPECT_EQ(ResumableSize(partial, "http://example.org/short.jpg"), 0);
+  EXPECT_FALSE(fs::exists(partial));
+}
+
 TEST_P(PartialFileTest, ResumableSizeFollowsTheRecordedAddress) {
   EXPECT_EQ(ResumableSize(partial, "http://h/5.jpg"), 10) << "no record: an earlier version's";
   ASSERT_TRUE(WriteOrigin(partial, {"http://h/5.jpg", ""}));

@@ -1200,7 +1200,10 @@ TEST_F(HttpDownloadTest, BodyThatIsNoPictureIsNeverSaved) {
       {"empty body", "", "", DownloadResult::kNotImage},
       {"short resume of a picture", jpeg.substr(0, 2), jpeg, DownloadResult::kOk},
       {"short resume of a page", "<h", "<html>no such picture</html>", DownloadResult::kNotImage},
-      {"long resume checked before", std::string(20, 'x'), std::string(30, 'x'),
+      {"long resume of a picture", jpeg.substr(0, 20), jpeg, DownloadResult::kOk},
+      // The partial file's own head decides, not the answer's first bytes: a
+      // partial of other bytes is never continued into a "picture".
+      {"long partial that is no picture", std::string(20000, 'x'), jpeg + std::string(20000, 'j'),
        DownloadResult::kOk},
   };
   for (const Case& c : cases) {
@@ -1230,6 +1233,34 @@ TEST_F(HttpDownloadTest, BodyThatIsNoPictureIsNeverSaved) {
       EXPECT_TRUE(fs::is_empty(dir)) << "nothing saved, the partial file removed";
     }
   }
+}
+
+TEST_F(HttpDownloadTest, FullDiskBeforeTheFirstByteLeavesNoPartialFile) {
+  LoopbackServer server([](const RecordedRequest&) { return Reply::Http(200, "picture"); });
+  SetPartialWriteFunctionForTesting([](int, const void*, size_t) -> long {
+    errno = ENOSPC;
+    return -1;
+  });
+  const DownloadOutcome outcome =
+      HttpDownload(socket, RequestFor(server.Url("/5.jpg"), PathIn("5.jpg"), {}), progress);
+  SetPartialWriteFunctionForTesting(nullptr);
+  EXPECT_EQ(outcome.result, DownloadResult::kLocalFailure);
+  EXPECT_EQ(outcome.reason, ReasonFromErrno(ENOSPC));
+  EXPECT_TRUE(fs::is_empty(dir)) << "neither an empty partial file nor its record";
+}
+
+TEST_F(HttpDownloadTest, PartialFileWhoseOriginCannotBeRecordedIsNeverWritten) {
+  LoopbackServer server([](const RecordedRequest&) { return Reply::Http(200, "picture"); });
+  // Neither form of the record can be written: no attributes, and a folder
+  // where the hidden record file would go.
+  SetExtendedAttributesDisabledForTesting(true);
+  fs::create_directory(OriginRecordPathFor(dir / "5.jpg.tmp"));
+  const DownloadOutcome outcome =
+      HttpDownload(socket, RequestFor(server.Url("/5.jpg"), PathIn("5.jpg"), {}), progress);
+  EXPECT_EQ(outcome.result, DownloadResult::kLocalFailure);
+  EXPECT_FALSE(outcome.reason.empty());
+  EXPECT_FALSE(Exists("5.jpg.tmp"));
+  EXPECT_FALSE(Exists("5.jpg"));
 }
 
 TEST_F(HttpDownloadTest, FinishedPictureKeepsItsAddress) {

@@ -11,6 +11,7 @@
 
 #include "net/download/failure_reason.h"
 #include "tests/net/web/picture_fixture.h"
+#include "text/codepage.h"
 
 namespace yj {
 namespace {
@@ -103,7 +104,8 @@ TEST_F(PictureTransferTest, ResumesAPartialFileOverHttps) {
 // Each way a server may answer a resume request, and what becomes of the partial file.
 TEST_F(PictureTransferTest, ResumeAnswersKeepOnlyBytesThatContinueTheFile) {
   const std::string picture = PictureBytes(20000);
-  const std::string stale(3000, 'z');  // a partial that belongs to no version of the picture
+  // A partial that belongs to no version of the picture, though it starts like one.
+  const std::string stale = "\xFF\xD8\xFF\xE0" + std::string(2996, 'z');
   struct Case {
     const char* name;
     std::string partial;
@@ -308,6 +310,71 @@ TEST_F(PictureTransferTest, AFullDiskIsALocalFailureNamedAsSuch) {
   EXPECT_EQ(outcome.result, DownloadResult::kLocalFailure);
   EXPECT_EQ(outcome.reason, ReasonFromErrno(ENOSPC));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "1.jpg"));
+  // Nothing was written: no empty partial file is left to be "resumed".
+  const auto partial = PartialPathFor(dir_ / "1.jpg");
+  EXPECT_FALSE(std::filesystem::exists(partial));
+  EXPECT_FALSE(std::filesystem::exists(OriginRecordPathFor(partial)));
+}
+
+TEST_F(PictureTransferTest, APartialWhoseHeadIsNoPictureStartsAfresh) {
+  const std::string picture = PictureBytes(40000);
+  LoopbackServer server([&](const RecordedRequest& r) { return RangeAnswer(picture, r); },
+                        identity_);
+  const auto partial = PartialPathFor(dir_ / "1.jpg");
+  WriteFile(partial, std::string(20000, 'x'));  // no record, and no picture's first bytes
+
+  EXPECT_EQ(Transfer(RequestFor(server.Url("/p.jpg"))).result, DownloadResult::kOk);
+  EXPECT_FALSE(server.Requests().at(0).HasHeader("Range"));
+  EXPECT_EQ(ReadFile(dir_ / "1.jpg"), picture);
+}
+
+TEST_F(PictureTransferTest, APartialWhoseOriginCannotBeRecordedIsNeverWritten) {
+  LoopbackServer server(
+      [&](const RecordedRequest&) { return Reply::Http(200, PictureBytes(5000)); }, identity_);
+  const auto partial = PartialPathFor(dir_ / "1.jpg");
+  SetExtendedAttributesDisabledForTesting(true);
+  std::filesystem::create_directory(OriginRecordPathFor(partial));  // where the record would go
+  const DownloadOutcome outcome = Transfer(RequestFor(server.Url("/p.jpg")));
+  SetExtendedAttributesDisabledForTesting(false);
+
+  EXPECT_EQ(outcome.result, DownloadResult::kLocalFailure);
+  EXPECT_FALSE(outcome.reason.empty());
+  EXPECT_FALSE(std::filesystem::exists(partial));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "1.jpg"));
+}
+
+TEST_F(PictureTransferTest, AProxyThatCannotBeReachedIsNamed) {
+  LoopbackServer site([&](const RecordedRequest&) { return Reply::Http(200, PictureBytes(900)); });
+  // Speaks HTTP, not SOCKS: it waits for a request line that never comes.
+  LoopbackServer notSocks([](const RecordedRequest&) { return Reply::Http(400, ""); });
+  uint16_t closedPort;
+  {
+    LoopbackServer gone([](const RecordedRequest&) { return Reply::Http(200, ""); });
+    closedPort = gone.port();
+  }
+  const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort);
+  const std::string socks = "socks5://127.0.0.1:" + std::to_string(notSocks.port());
+  struct Case {
+    std::string proxy;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {refused, "代理服务器 " + refused + "：连接被拒绝"},
+      {socks, "代理服务器 " + socks + "：连接超时"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proxy);
+    NetworkSettings settings = trusting_;
+    settings.proxy = c.proxy;
+    const std::shared_ptr<PictureSession> session = MakePictureSession(settings);
+    PictureRequest request = RequestFor(site.Url("/p.jpg"));
+    request.connectTimeoutSeconds = 1;
+    request.receiveTimeoutSeconds = 20;  // a wait that ended by this would show
+    const DownloadOutcome outcome = CurlPictureTransfer(*session, request, progress_);
+    EXPECT_EQ(outcome.result, DownloadResult::kConnectFailed);
+    EXPECT_EQ(GbkToUtf8(outcome.reason), c.reason);
+  }
+  EXPECT_EQ(site.RequestCount(), 0u);
 }
 
 TEST_F(PictureTransferTest, SizeOnlyAndMemoryModeTouchNoFile) {
