@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "app/cli_politeness_options.h"
 #include "queue/program_state.h"
 
 namespace yj {
@@ -64,7 +65,8 @@ std::string UsageText() {
          "  -s, --simulate         只取页面并列出文章和图片地址，不建文件夹、不下载\n"
          "  --json                 标准输出只有 JSON：每篇文章一行一个对象（页面地址、\n"
          "                         标题、作者、音乐和每个图片的编号、描述、地址、文件、\n"
-         "                         字节数、结果）；其余输出改到标准错误\n"
+         "                         字节数、结果）；其余输出改到标准错误\n" +
+         PolitenessUsageText() +
          "  -q, --quiet            只输出错误\n"
          "  -h, --help             显示本说明\n"
          "  -V, --version          显示版本\n"
@@ -98,6 +100,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       ->expected(1)
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  AddPolitenessOptions(app, command);
   app.add_option("addresses", command.addresses)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 

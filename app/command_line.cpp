@@ -10,6 +10,7 @@
 
 #include "app/cli_addresses.h"
 #include "app/cli_article_run.h"
+#include "app/cli_politeness_options.h"
 #include "app/cli_report.h"
 #include "app/cli_simulate.h"
 #include "app/cli_terminal_text.h"
@@ -202,6 +203,10 @@ std::optional<int> RunCommandLine(int argc, char** argv, const ConsoleStreams& s
     return kExitUsage;
   }
   job.settings = SettingsFor(job.command, streams);
+  if (const auto problem = ApplyPolitenessOptions(job.command, job.settings)) {
+    PrintTo(streams.err, "yunjing: " + *problem);
+    return kExitUsage;
+  }
   return Run(job);
 }
 

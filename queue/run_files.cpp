@@ -4,6 +4,7 @@
 #include "queue/album.h"
 #include "queue/article_json.h"
 #include "queue/whole_file.h"
+#include "queue/xmp_sidecar.h"
 #include "text/codepage.h"
 
 namespace yj {
@@ -24,6 +25,7 @@ void WriteRunFiles(const ProgramState& state, WindowPort& window) {
   if (state.writeMetadata) {
     Write(article.folder / (article.folderName + ".json"), ArticleJson(article) + "\n", window);
   }
+  if (state.writeXmp) WriteXmpSidecars(article, window);
 }
 
 }  // namespace yj

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build ccache
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev libssl-dev openssl
-  libcli11-dev libcpp-httplib-dev
+  libcli11-dev libcpp-httplib-dev libexiv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk xvfb xauth

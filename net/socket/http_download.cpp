@@ -9,6 +9,7 @@
 #include "net/download/failure_reason.h"
 #include "net/download/partial_file.h"
 #include "net/download/picture_address.h"
+#include "net/download/rate_limit.h"
 #include "net/socket/answer_head.h"
 #include "net/socket/body_sink.h"
 #include "net/socket/free_name.h"
@@ -223,6 +224,10 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
   const auto localFailure = [&] {
     return ending(DownloadResult::kLocalFailure, ReasonFromErrno(sink.error()));
   };
+  // Pausing after each receive holds the reading back, and the sender with it.
+  const auto keepRate = [&](size_t bytes) {
+    if (job.request.rateLimit != nullptr) job.request.rateLimit->Take(bytes);
+  };
   const auto notImage = [&] {
     sink.Close();
     RemovePartial(job.partial);
@@ -267,6 +272,7 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
     if (!take(chunk)) return *stop;
   }
   job.progress.Set(plan.total, received);
+  keepRate(chunk.size());
 
   while (received < plan.End()) {
     const long got = job.socket.ReceiveInto(job.buffer.data(), job.buffer.size(),
@@ -280,6 +286,7 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
     received += got;
     if (!take(chunk)) return *stop;
     job.progress.Set(plan.total, received);
+    keepRate(chunk.size());
     if (!floor.Count(chunk.size())) {
       if (!sink.Close()) return localFailure();
       return ending(DownloadResult::kIncomplete, ReasonTooSlow());
@@ -367,7 +374,10 @@ DownloadOutcome HttpDownload(TcpSocket& socket, const PictureRequest& request,
     job.working = ChooseFreeName(job.working, job.address.lastSegment);
   }
   job.partial = PartialPathFor(job.working);
-  job.buffer.resize(kBulkReceiveBytes);
+  job.buffer.resize(
+      request.rateLimit == nullptr
+          ? kBulkReceiveBytes
+          : RateLimitedReadBytes(request.rateLimit->bytesPerSecond(), kBulkReceiveBytes));
 
   const int64_t offset = job.memoryMode ? 0 : ResumableSize(job.partial, job.wireAddress);
   if (Exchange(job, offset, outcome) != Verdict::kRestartFresh) return outcome;

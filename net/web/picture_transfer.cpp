@@ -10,6 +10,8 @@
 #include "net/download/image_signature.h"
 #include "net/download/partial_file.h"
 #include "net/download/picture_address.h"
+#include "net/download/rate_limit.h"
+#include "net/web/cookie_engine.h"
 #include "net/web/curl_support.h"
 #include "net/web/picture_session.h"
 #include "net/web/web_request.h"
@@ -279,7 +281,9 @@ size_t Attempt::OnBody(char* data, size_t size, size_t count, void* user) {
   const size_t total = size * count;
   attempt.Touch();
   if (attempt.plan_ != Plan::kBody) return 0;
-  return attempt.TakeBody(std::string_view(data, total)) ? total : 0;
+  const bool taken = attempt.TakeBody(std::string_view(data, total));
+  attempt.Touch();  // a pause for the rate limit is no stall
+  return taken ? total : 0;
 }
 
 bool Attempt::TakeBody(std::string_view bytes) {
@@ -299,6 +303,9 @@ bool Attempt::TakeBody(std::string_view bytes) {
     return false;
   }
   progress_.Set(total_ < 0 ? 0 : total_, base_ + received_);
+  // The pause holds this transfer's reading back; the session's other transfers
+  // share the budget, so they may wait along.
+  if (request_.rateLimit != nullptr) request_.rateLimit->Take(bytes.size());
   return true;
 }
 
@@ -382,6 +389,12 @@ Plan Attempt::Run() {
   if (!request_.cookie.empty()) curl_easy_setopt(handle_, CURLOPT_COOKIE, request_.cookie.c_str());
   const std::string range = std::to_string(resumeFrom_) + "-";
   if (resumeFrom_ > 0) curl_easy_setopt(handle_, CURLOPT_RANGE, range.c_str());
+  if (request_.rateLimit != nullptr) {
+    curl_easy_setopt(handle_, CURLOPT_BUFFERSIZE,
+                     static_cast<long>(RateLimitedReadBytes(request_.rateLimit->bytesPerSecond(),
+                                                            CURL_MAX_WRITE_SIZE)));
+  }
+  LoadUserCookies(handle_, settings, url_);
 
   const CURLcode code = session_.Perform(handle_);
   FinishAfterPerform(code);

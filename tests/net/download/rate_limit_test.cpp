@@ -1,0 +1,31 @@
+// The run's shared download budget: how long each receiver pauses.
+#include "net/download/rate_limit.h"
+
+#include <gtest/gtest.h>
+
+namespace yj {
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(RateLimit, ReceiversTogetherPauseAsLongAsTheirBytesCostAtTheRate) {
+  RateLimit limit(1000);  // bytes per second
+  const auto start = RateLimit::Clock::now();
+  // Two receivers at once: the second pays after the first.
+  EXPECT_EQ(limit.Reserve(500, start), milliseconds(500));
+  EXPECT_EQ(limit.Reserve(250, start), milliseconds(750));
+  // After its pause, the first reads on.
+  EXPECT_EQ(limit.Reserve(100, start + milliseconds(500)), milliseconds(350));
+  // Time nobody used is not saved up for a burst later.
+  EXPECT_EQ(limit.Reserve(1000, start + milliseconds(5000)), milliseconds(1000));
+}
+
+TEST(RateLimit, NoLimitAndNoBytesNeverPause) {
+  RateLimit none(0);
+  EXPECT_EQ(none.Reserve(1 << 20), RateLimit::Clock::duration::zero());
+  RateLimit some(10);
+  EXPECT_EQ(some.Reserve(0), RateLimit::Clock::duration::zero());
+}
+
+}  // namespace
+}  // namespace yj
