@@ -120,7 +120,7 @@ std::string PolitenessUsageText() {
          "  --wait 秒数            每个图片开始前等待这么久（第一个除外）\n"
          "  --random-wait          等待时间取 --wait 的 0.5 到 1.5 倍之间的随机值\n"
          "  --retries N            连接、发送或接收失败的图片再试 N 次（默认 2）\n"
-         "  --timeout 秒数         连接和等待数据的时限（默认 15）\n"
+         "  --timeout 秒数         图片连接和等待数据的时限（整秒，默认 15）\n"
          "  --write-xmp            在每个图片旁写 n.jpg.xmp（描述、作者、标题、来源地址）\n";
 }
 

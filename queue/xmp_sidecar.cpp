@@ -35,7 +35,7 @@ std::optional<std::string> XmpPacket(const ArticleRecord& article, const Picture
     if (!article.title.empty()) AddLanguageText(xmp, "Xmp.dc.title", article.title);
     if (!article.author.empty()) {
       Exiv2::XmpArrayValue creators(Exiv2::xmpSeq);
-      creators.value_.push_back(article.author);
+      creators.read(article.author);  // one item, taken as it is
       xmp.add(Exiv2::XmpKey("Xmp.dc.creator"), &creators);
     }
     Exiv2::XmpTextValue source;

@@ -105,16 +105,16 @@ class PolitenessRun : public ::testing::Test {
 TEST_F(PolitenessRun, CookiesReachThePageAndPicturesButNeverTheOutput) {
   const std::string picture = test::JpegBytes(5000, 3);
   site_.Serve("/pics/1.jpg", picture);
-  site_.Serve("/jar/yunjingji.com/c.html",
+  site_.Serve("/exported-jar/yunjingji.com/c.html",
               test::ArticlePageUtf8("饼干", "甲", "乙", {{site_.Url("/pics/1.jpg"), "一"}}),
               "text/html; charset=utf-8");
   const fs::path jar = directory_ / "cookies.txt";
   std::ofstream(jar) << "# Netscape HTTP Cookie File\n"
-                        "127.0.0.1\tFALSE\t/jar\tFALSE\t0\tpage_login\tSECRET-PAGE-VALUE\n"
+                        "127.0.0.1\tFALSE\t/exported-jar\tFALSE\t0\tpage_login\tSECRET-PAGE-VALUE\n"
                         "127.0.0.1\tFALSE\t/pics\tFALSE\t0\tpic_login\tSECRET-PICTURE-VALUE\n"
                         "127.0.0.1\tFALSE\t/\tTRUE\t0\tsecure_login\tSECRET-SECURE-VALUE\n";
   EXPECT_EQ(Run({"--cookies", jar.string(), "--json", "--write-metadata",
-                 site_.Url("/jar/yunjingji.com/c.html")}),
+                 site_.Url("/exported-jar/yunjingji.com/c.html")}),
             kExitAllSaved)
       << streams_->Err();
   const auto requests = site_.server().Requests();
@@ -131,7 +131,7 @@ TEST_F(PolitenessRun, CookiesReachThePageAndPicturesButNeverTheOutput) {
 
   // A cookie file that cannot be read stops the run before any request.
   EXPECT_EQ(Run({"--cookies", (directory_ / "none.txt").string(),
-                 site_.Url("/jar/yunjingji.com/c.html")}),
+                 site_.Url("/exported-jar/yunjingji.com/c.html")}),
             kExitUsage);
   EXPECT_NE(streams_->Err().find("none.txt"), std::string::npos) << streams_->Err();
   EXPECT_EQ(site_.server().RequestCount(), 2u);

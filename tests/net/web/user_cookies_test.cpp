@@ -121,26 +121,26 @@ TEST_F(UserCookiesTest, ARedirectCarriesNoCookieToAnotherHost) {
 TEST_F(UserCookiesTest, ThePageGetsItsCookiesBesideThoseTheSiteSet) {
   // Paths of their own: the process-wide cookie store keeps what it is given.
   constexpr char kPageJar[] =
-      "127.0.0.1\tFALSE\t/jar\tFALSE\t0\tpage\tp1\n"
-      "127.0.0.1\tFALSE\t/jar\tTRUE\t0\tpage_secure\tp2\n"
-      "127.0.0.1\tFALSE\t/jar\tFALSE\t1\tpage_expired\tp3\n"
-      "127.0.0.1\tFALSE\t/jar/other\tFALSE\t0\tpage_other\tp4\n";
+      "127.0.0.1\tFALSE\t/own-jar\tFALSE\t0\tpage\tp1\n"
+      "127.0.0.1\tFALSE\t/own-jar\tTRUE\t0\tpage_secure\tp2\n"
+      "127.0.0.1\tFALSE\t/own-jar\tFALSE\t1\tpage_expired\tp3\n"
+      "127.0.0.1\tFALSE\t/own-jar/other\tFALSE\t0\tpage_other\tp4\n";
   LoopbackServer site([&](const RecordedRequest& r) {
-    if (r.target == "/jar/first") {
-      return Reply::Http(200, "<html>", {"Set-Cookie: from_site=s1; Path=/jar"});
+    if (r.target == "/own-jar/first") {
+      return Reply::Http(200, "<html>", {"Set-Cookie: from_site=s1; Path=/own-jar"});
     }
-    if (r.target == "/jar/moved") {
+    if (r.target == "/own-jar/moved") {
       return Reply::Http(
-          302, "", {"Location: http://localhost:" + std::to_string(site.port()) + "/jar/landing"});
+          302, "", {"Location: http://localhost:" + std::to_string(site.port()) + "/own-jar/landing"});
     }
     return Reply::Http(200, "<html>");
   });
   NetworkSettings network;
   network.cookies = std::make_shared<const CookieJar>(CookieJar::Parse(kPageJar));
   WebRequestReport report;
-  WebRequestWithReport(site.Url("/jar/first"), network, report);
-  WebRequestWithReport(site.Url("/jar/second"), network, report);
-  WebRequestWithReport(site.Url("/jar/moved"), network, report);
+  WebRequestWithReport(site.Url("/own-jar/first"), network, report);
+  WebRequestWithReport(site.Url("/own-jar/second"), network, report);
+  WebRequestWithReport(site.Url("/own-jar/moved"), network, report);
   const auto requests = site.Requests();
   ASSERT_EQ(requests.size(), 4u);
   // The store may hold cookies of earlier requests of this process for other
@@ -155,7 +155,7 @@ TEST_F(UserCookiesTest, ThePageGetsItsCookiesBesideThoseTheSiteSet) {
   EXPECT_EQ(ours(requests[0]), std::set<std::string>{"page"});
   EXPECT_EQ(ours(requests[1]), (std::set<std::string>{"page", "from_site"}));
   EXPECT_EQ(ours(requests[2]), (std::set<std::string>{"page", "from_site"}));
-  EXPECT_EQ(requests[3].target, "/jar/landing");
+  EXPECT_EQ(requests[3].target, "/own-jar/landing");
   EXPECT_TRUE(ours(requests[3]).empty()) << requests[3].Header("Cookie");
 }
 
