@@ -53,7 +53,7 @@ TEST(PolitenessOptions, AreReadAndAWrongValueNamesTheOption) {
       {{"--cookies"}, "--cookies"},
   };
   for (const auto& [arguments, option] : wrong) {
-    SCOPED_TRACE(arguments[1]);
+    SCOPED_TRACE(arguments[0]);
     const std::string error = ParseCommandLine(arguments).error;
     EXPECT_NE(error.find(option), std::string::npos) << error;
   }
