@@ -1,5 +1,6 @@
 #include "net/download/rate_limit.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace yj {
@@ -9,9 +10,10 @@ RateLimit::Clock::duration RateLimit::Reserve(size_t bytes, Clock::time_point no
   const auto cost = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
       static_cast<double>(bytes) / static_cast<double>(bytesPerSecond_)));
   std::lock_guard lock(mutex_);
-  if (caughtUp_ < now) caughtUp_ = now;
+  const Clock::time_point earliest = now - kMaxCredit;
+  if (caughtUp_ < earliest) caughtUp_ = earliest;
   caughtUp_ += cost;
-  return caughtUp_ - now;
+  return std::max(caughtUp_ - now, Clock::duration::zero());
 }
 
 void RateLimit::Take(size_t bytes) {

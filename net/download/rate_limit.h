@@ -22,8 +22,11 @@ class RateLimit {
 
   // Counts `bytes` that just arrived and returns how long their receiver must
   // pause before reading on, so that all receivers together keep the rate.
-  // Time nobody used is not saved up: a pause never lets a burst follow.
+  // Time nobody used is saved up to kMaxCredit only: enough to make up for the
+  // moments a transfer spends between its reads, never a burst worth noticing.
   Clock::duration Reserve(size_t bytes, Clock::time_point now = Clock::now());
+
+  static constexpr auto kMaxCredit = std::chrono::milliseconds(100);
 
   // Reserve, then the pause on the calling thread. Any thread.
   void Take(size_t bytes);

@@ -11,13 +11,17 @@ using std::chrono::milliseconds;
 TEST(RateLimit, ReceiversTogetherPauseAsLongAsTheirBytesCostAtTheRate) {
   RateLimit limit(1000);  // bytes per second
   const auto start = RateLimit::Clock::now();
+  const auto credit = RateLimit::kMaxCredit;
   // Two receivers at once: the second pays after the first.
-  EXPECT_EQ(limit.Reserve(500, start), milliseconds(500));
-  EXPECT_EQ(limit.Reserve(250, start), milliseconds(750));
+  EXPECT_EQ(limit.Reserve(500, start), milliseconds(500) - credit);
+  EXPECT_EQ(limit.Reserve(250, start), milliseconds(750) - credit);
   // After its pause, the first reads on.
-  EXPECT_EQ(limit.Reserve(100, start + milliseconds(500)), milliseconds(350));
-  // Time nobody used is not saved up for a burst later.
-  EXPECT_EQ(limit.Reserve(1000, start + milliseconds(5000)), milliseconds(1000));
+  EXPECT_EQ(limit.Reserve(100, start + milliseconds(500) - credit), milliseconds(350));
+  // Paid up to start + 750 ms. A little time spent between reads is made up for ...
+  EXPECT_EQ(limit.Reserve(10, start + milliseconds(800)), RateLimit::Clock::duration::zero());
+  EXPECT_EQ(limit.Reserve(100, start + milliseconds(800)), milliseconds(60));
+  // ... but a long idle time is not saved up for a burst later.
+  EXPECT_EQ(limit.Reserve(1000, start + milliseconds(5000)), milliseconds(1000) - credit);
 }
 
 TEST(RateLimit, NoLimitAndNoBytesNeverPause) {

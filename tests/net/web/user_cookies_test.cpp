@@ -131,7 +131,8 @@ TEST_F(UserCookiesTest, ThePageGetsItsCookiesBesideThoseTheSiteSet) {
     }
     if (r.target == "/own-jar/moved") {
       return Reply::Http(
-          302, "", {"Location: http://localhost:" + std::to_string(site.port()) + "/own-jar/landing"});
+          302, "",
+          {"Location: http://localhost:" + std::to_string(site.port()) + "/own-jar/landing"});
     }
     return Reply::Http(200, "<html>");
   });
