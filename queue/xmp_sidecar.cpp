@@ -41,9 +41,14 @@ std::optional<std::string> XmpPacket(const ArticleRecord& article, const Picture
     Exiv2::XmpTextValue source;
     source.value_ = picture.address;
     xmp.add(Exiv2::XmpKey("Xmp.dc.source"), &source);
+    // A file of its own needs no packet wrapper and no padding for editing in
+    // place: plain XML, as photo managers write their sidecars.
     std::string packet;
-    if (Exiv2::XmpParser::encode(packet, xmp) != 0) return std::nullopt;
-    return packet;
+    const auto format = Exiv2::XmpParser::omitPacketWrapper | Exiv2::XmpParser::useCompactFormat;
+    if (Exiv2::XmpParser::encode(packet, xmp, static_cast<uint16_t>(format)) != 0) {
+      return std::nullopt;
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + packet;
   } catch (const Exiv2::AnyError&) {
     return std::nullopt;
   }
