@@ -25,6 +25,10 @@ std::shared_ptr<ProgramState> StateFor(const ArticleSettings& settings) {
   state->writeAlbum = settings.writeAlbum;
   state->writeMetadata = settings.writeMetadata;
   state->network = settings.network;
+  state->downloadAttempts = settings.attempts;
+  state->receiveTimeoutSeconds = settings.timeoutSeconds;
+  state->pause = settings.pause;
+  state->writeXmp = settings.writeXmp;
   return state;
 }
 

@@ -8,6 +8,7 @@
 
 #include "article/article_record.h"
 #include "net/download/network_settings.h"
+#include "queue/picture_pause.h"
 
 namespace yj {
 
@@ -20,6 +21,11 @@ struct ArticleSettings {
   bool writeAlbum = true;
   bool writeMetadata = false;
   NetworkSettings network;
+  // Politeness and sidecars (cli_politeness_options.h).
+  int attempts = 3;
+  int timeoutSeconds = 15;
+  PicturePause pause;
+  bool writeXmp = false;
   // Output.
   bool quiet = false;
   bool interactive = false;  // `out` is a terminal: progress redrawn in place

@@ -12,6 +12,7 @@
 #include "cli/addresses.h"
 #include "cli/article_run.h"
 #include "cli/download_archive.h"
+#include "cli/politeness_options.h"
 #include "cli/report.h"
 #include "cli/simulate.h"
 #include "cli/terminal_text.h"
@@ -262,6 +263,10 @@ std::optional<int> RunCommandLine(int argc, char** argv, const ConsoleStreams& s
     return kExitUsage;
   }
   job.settings = SettingsFor(job.command, streams);
+  if (const auto problem = ApplyPolitenessOptions(job.command, job.settings)) {
+    PrintTo(streams.err, "yunjing: " + *problem);
+    return kExitUsage;
+  }
   return Run(job);
 }
 

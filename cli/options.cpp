@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "cli/archive_options.h"
+#include "cli/politeness_options.h"
 #include "net/web/proxy_failure.h"
 #include "program/program_state.h"
 
@@ -80,7 +81,8 @@ std::string UsageText() {
          "                         跳过（显示“已保存过”），不再取页面\n"
          "  --config 文件          读这个配置文件，而不是 ~/.config/yunjing/config.toml\n"
          "                         （键为长选项名，如 dir = \"/srv/图片\"；命令行优先）\n"
-         "  --no-config            不读配置文件\n"
+         "  --no-config            不读配置文件\n" +
+         PolitenessUsageText() +
          "  -q, --quiet            只输出错误\n"
          "  -h, --help             显示本说明\n"
          "  -V, --version          显示版本\n"
@@ -116,6 +118,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   AddArchiveOptions(app, command);
+  AddPolitenessOptions(app, command);
   app.add_option("addresses", command.addresses)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 

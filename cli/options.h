@@ -1,6 +1,7 @@
 // The options of the program without a window, read with CLI11.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,18 @@ struct CommandLine {
   std::vector<std::string> inputFiles;  // -i, in the order given; "-": standard input
   std::vector<std::string> addresses;   // UTF-8, in the order given
   std::string error;                    // set when the arguments make no sense; names the option
-  // Across runs (app/cli_archive_options.h).
+  // Across runs (archive_options.h).
   std::string downloadArchive;  // the archive of saved articles; empty: none
   bool noConfig = false;        // the configuration file is not read
+
+  // Cookies, politeness towards the site and sidecars (politeness_options.h).
+  std::string cookiesFile;  // --cookies; empty: none
+  int64_t limitRate = 0;    // bytes per second; 0: no limit
+  int64_t waitMilliseconds = 0;
+  bool randomWait = false;
+  int retries = 2;
+  int timeoutSeconds = 15;
+  bool writeXmp = false;
 };
 
 // Reads the arguments after the program name.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include "article/article_record.h"
@@ -13,6 +14,7 @@
 #include "net/download/network_settings.h"
 #include "net/socket/tcp_socket.h"
 #include "net/socket/winsock_session.h"
+#include "queue/picture_pause.h"
 #include "text/gbk_text.h"
 
 namespace yj {
@@ -72,6 +74,12 @@ struct ProgramState {
   bool writeAlbum = true;         // index.html in the article folder at the end of a run
   bool writeMetadata = false;     // <folder>/<folder>.json at the end of a run
   NetworkSettings network;
+  // Politeness towards the picture servers: tries per picture (--retries plus
+  // one), the pause before each picture, and sidecars for photo managers.
+  int downloadAttempts = kDownloadAttempts;
+  PicturePause pause;
+  std::mt19937 pauseRandom{std::random_device{}()};  // UI thread
+  bool writeXmp = false;  // n.jpg.xmp beside each picture at the end of a run
 };
 
 }  // namespace yj

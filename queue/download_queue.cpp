@@ -43,6 +43,7 @@ void DownloadWorker([[maybe_unused]] const std::shared_ptr<ProgramState>& state,
                     const std::shared_ptr<WindowPort>& window,
                     const std::shared_ptr<DownloadRun>& run, PictureSlot* slot,
                     const PictureJob& job) {
+  if (job.pauseBefore.count() > 0) std::this_thread::sleep_for(job.pauseBefore);
   slot->result = TryPicture(run->session(), slot->socket, job, slot->progress, &slot->kept);
   // From here on the slot belongs to the UI thread again.
   slot->running.store(false, std::memory_order_release);
@@ -69,8 +70,15 @@ PictureJob Claim(ProgramState& state, WindowPort& window, PictureSlot& slot, int
   record.attempts = attempt;
   window.PictureStarted(number, attempt);
   // The worker gets its own copies: a later change of the current picture cannot reach it.
-  return PictureJob{number, state.currentUrl, state.currentPath, state.continueExisting,
-                    state.receiveTimeoutSeconds};
+  // Every picture but the run's first waits its pause (retries too).
+  const bool first = number == 1 && attempt == 1;
+  return PictureJob{
+      number,
+      state.currentUrl,
+      state.currentPath,
+      state.continueExisting,
+      state.receiveTimeoutSeconds,
+      first ? std::chrono::milliseconds(0) : NextPause(state.pause, state.pauseRandom)};
 }
 
 void Spawn(const std::shared_ptr<ProgramState>& state, const std::shared_ptr<WindowPort>& window,
@@ -197,7 +205,7 @@ void OnTimerTick(const std::shared_ptr<ProgramState>& state,
   });
   for (PictureSlot* slot : returned) {
     const int attempt = slot->attempt.load(std::memory_order_relaxed);
-    if (IsWorthRetrying(slot->result.outcome.result) && attempt < kDownloadAttempts) {
+    if (IsWorthRetrying(slot->result.outcome.result) && attempt < s.downloadAttempts) {
       StartPicture(state, window, run, *slot, slot->number.load(std::memory_order_relaxed),
                    attempt + 1);
       continue;

@@ -4,6 +4,7 @@
 // address takes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 
@@ -18,6 +19,7 @@ struct PictureJob {
   std::filesystem::path target;
   bool keepComplete = false;  // --continue
   int timeoutSeconds = kDefaultTransferTimeoutSeconds;
+  std::chrono::milliseconds pauseBefore{0};  // --wait: spent on the download thread
 };
 
 struct PictureTry {

@@ -4,6 +4,7 @@
 #include "article/article_json.h"
 #include "article/whole_file.h"
 #include "net/download/failure_reason.h"
+#include "queue/xmp_sidecar.h"
 #include "text/codepage.h"
 
 namespace yj {
@@ -25,6 +26,7 @@ void WriteRunFiles(ProgramState& state) {
   if (state.writeMetadata) {
     Write(article.folder / (article.folderName + ".json"), ArticleJson(article) + "\n", article);
   }
+  if (state.writeXmp) WriteXmpSidecars(article);
 }
 
 }  // namespace yj

@@ -7,7 +7,9 @@
 // front ends never need to know which one ran.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -51,6 +53,13 @@ inline bool IsWorthRetrying(DownloadResult result) {
 inline constexpr int32_t kDefaultFlushThreshold = 10240;
 inline constexpr int kDefaultTransferTimeoutSeconds = 15;
 
+// Under a rate limit a transfer reads about an eighth of a second's budget at a
+// time, so that the pauses stay short and the rate even.
+inline size_t RateLimitedReadBytes(int64_t bytesPerSecond, size_t usual) {
+  const auto eighth = static_cast<size_t>(bytesPerSecond / 8);
+  return std::min(usual, std::max<size_t>(eighth, 1024));
+}
+
 // The progress of one running transfer. The transfer writes bytesTotal before
 // bytesReceived, each whole; other threads read them at any time.
 struct DownloadProgress {
@@ -66,6 +75,8 @@ struct DownloadProgress {
     if (onChange) onChange();
   }
 };
+
+class RateLimit;
 
 struct PictureRequest {
   // The picture's address: GBK text as the page gives it, made absolute by the
@@ -85,6 +96,8 @@ struct PictureRequest {
   int64_t lowSpeedBytes = 1024;
   int lowSpeedSeconds = 60;
   bool checkImage = true;  // a body that does not start like a picture is refused
+  // The run's shared budget (--limit-rate); null: as fast as the bytes come.
+  RateLimit* rateLimit = nullptr;
 };
 
 struct DownloadOutcome {

@@ -1,7 +1,12 @@
-// How the program reaches the network: proxy and trusted certificates.
+// How the program reaches the network: proxy, trusted certificates, the
+// user's cookies and the rate limit.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "net/download/cookie_jar.h"
+#include "net/download/rate_limit.h"
 
 namespace yj {
 
@@ -15,6 +20,11 @@ struct NetworkSettings {
   // SSL_CERT_DIR, else the system's store.
   std::string caFile;
   std::string caDirectory;
+  // --cookies FILE: sent to the page and to the pictures they match. Null: none.
+  std::shared_ptr<const CookieJar> cookies;
+  // --limit-rate: one budget for every picture of the run, whichever transfer
+  // and job carries it. Null: no limit.
+  std::shared_ptr<RateLimit> rateLimit;
 };
 
 }  // namespace yj

@@ -12,6 +12,7 @@
 #include "net/download/partial_file.h"
 #include "net/download/partial_resume.h"
 #include "net/download/picture_address.h"
+#include "net/download/rate_limit.h"
 #include "net/download/resume_decision.h"
 #include "net/socket/body_sink.h"
 #include "net/socket/free_name.h"
@@ -260,6 +261,10 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
     if (!job.memoryMode) RemoveEmptyPartial(job.partial);
     return ending(DownloadResult::kLocalFailure, ReasonFromErrno(sink.error()));
   };
+  // Pausing after each receive holds the reading back, and the sender with it.
+  const auto keepRate = [&](size_t bytes) {
+    if (job.request.rateLimit != nullptr) job.request.rateLimit->Take(bytes);
+  };
   const auto notImage = [&] {
     sink.Close();
     RemovePartial(job.partial);
@@ -304,6 +309,7 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
     if (!take(chunk)) return *stop;
   }
   job.progress.Set(plan.total, received);
+  keepRate(chunk.size());
 
   while (received < plan.End()) {
     const long got = job.socket.ReceiveInto(job.buffer.data(), job.buffer.size(),
@@ -317,6 +323,7 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
     received += got;
     if (!take(chunk)) return *stop;
     job.progress.Set(plan.total, received);
+    keepRate(chunk.size());
     if (!floor.Count(chunk.size())) {
       if (!sink.Close()) return localFailure();
       return ending(DownloadResult::kIncomplete, ReasonTooSlow());
@@ -432,7 +439,10 @@ DownloadOutcome HttpDownload(TcpSocket& socket, const PictureRequest& request,
     job.working = ChooseFreeName(job.working, job.address.lastSegment);
   }
   job.partial = PartialPathFor(job.working);
-  job.buffer.resize(kBulkReceiveBytes);
+  job.buffer.resize(
+      request.rateLimit == nullptr
+          ? kBulkReceiveBytes
+          : RateLimitedReadBytes(request.rateLimit->bytesPerSecond(), kBulkReceiveBytes));
 
   const int64_t offset =
       job.memoryMode ? 0 : ResumablePictureSize(job.partial, job.wireAddress, request.checkImage);

@@ -1,5 +1,7 @@
 #include "net/web/fetch_picture.h"
 
+#include <algorithm>
+
 #include "net/download/picture_address.h"
 #include "net/socket/http_address.h"
 #include "net/socket/http_download.h"
@@ -38,11 +40,25 @@ bool ProxyInEffect(const NetworkSettings& settings, std::string_view url) {
 DownloadOutcome FetchPicture(PictureSession& session, TcpSocket& socket,
                              const PictureRequest& request, DownloadProgress& progress,
                              KeptConnection* kept) {
+  const NetworkSettings& settings = session.settings();
+  PictureRequest limited = request;
+  if (settings.rateLimit) {
+    limited.rateLimit = settings.rateLimit.get();
+    // Under a low limit shared by several jobs the low-speed floor must not end
+    // the very transfers the limit slows.
+    limited.lowSpeedBytes =
+        std::min(limited.lowSpeedBytes, settings.rateLimit->bytesPerSecond() / 16);
+  }
   if (IsPlainHttpAddress(request.address)) {
     const std::string wire = EncodeAddressForWire(request.address);
     const std::string server = ServerOf(wire);
-    if (!ProxyInEffect(session.settings(), wire) && !session.WasHandedOver(server)) {
-      DownloadOutcome outcome = HttpDownload(socket, request, progress, kept);
+    if (!ProxyInEffect(settings, wire) && !session.WasHandedOver(server)) {
+      // The socket download's request text carries one Cookie line: the user's
+      // cookies for this address join the cookie it was given.
+      PictureRequest plain = limited;
+      if (settings.cookies)
+        plain.cookie = CombineCookies(request.cookie, settings.cookies->HeaderFor(wire));
+      DownloadOutcome outcome = HttpDownload(socket, plain, progress, kept);
       // An address the socket download cannot read, or an answer it cannot
       // take (it wrote nothing then), goes on through libcurl.
       if (outcome.result == DownloadResult::kNeedsOtherTransfer) {
@@ -52,7 +68,7 @@ DownloadOutcome FetchPicture(PictureSession& session, TcpSocket& socket,
       }
     }
   }
-  return CurlPictureTransfer(session, request, progress);
+  return CurlPictureTransfer(session, limited, progress);
 }
 
 }  // namespace yj

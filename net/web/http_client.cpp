@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <utility>
 
 #include "net/download/failure_reason.h"
+#include "net/web/cookie_engine.h"
 #include "net/web/curl_support.h"
 #include "net/web/proxy_environment.h"
 #include "net/web/proxy_failure.h"
@@ -30,7 +33,17 @@ HttpSettings& SettingsLocked() {
 struct CurlProcess {
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  // The user's cookie files the store has taken, each once per kind of start
+  // (plain, secure): loading one again would overwrite newer values the site set.
+  std::mutex jarsMutex;
+  std::set<std::pair<uint64_t, bool>> loadedJars;
 };
+
+bool FirstLoad(CurlProcess& process, const NetworkSettings& network, const std::string& url) {
+  if (!network.cookies || network.cookies->empty()) return false;
+  std::lock_guard lock(process.jarsMutex);
+  return process.loadedJars.emplace(network.cookies->id(), url.starts_with("https:")).second;
+}
 
 void LockShared(CURL*, curl_lock_data data, curl_lock_access, void* user) {
   static_cast<CurlProcess*>(user)->locks.at(static_cast<size_t>(data)).lock();
@@ -278,6 +291,8 @@ HttpAnswer PerformHttp(const HttpCall& call) {
   if (call.useCookieStore && process.share != nullptr) {
     curl_easy_setopt(handle, CURLOPT_SHARE, process.share);
     curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");  // the store's engine, no file read
+    // The user's cookies join the store, beside what the site's answers set.
+    if (FirstLoad(process, call.network, call.url)) LoadUserCookies(handle, call.network, call.url);
   }
   if (call.sendBody) {
     curl_easy_setopt(handle, CURLOPT_POST, 1L);

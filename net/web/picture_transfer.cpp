@@ -11,7 +11,9 @@
 #include "net/download/partial_file.h"
 #include "net/download/partial_resume.h"
 #include "net/download/picture_address.h"
+#include "net/download/rate_limit.h"
 #include "net/download/resume_decision.h"
+#include "net/web/cookie_engine.h"
 #include "net/web/curl_support.h"
 #include "net/web/picture_session.h"
 #include "net/web/proxy_environment.h"
@@ -293,7 +295,9 @@ size_t Attempt::OnBody(char* data, size_t size, size_t count, void* user) {
   const size_t total = size * count;
   attempt.Touch();
   if (attempt.plan_ != Plan::kBody) return 0;
-  return attempt.TakeBody(std::string_view(data, total)) ? total : 0;
+  const bool taken = attempt.TakeBody(std::string_view(data, total));
+  attempt.Touch();  // a pause for the rate limit is no stall
+  return taken ? total : 0;
 }
 
 bool Attempt::TakeBody(std::string_view bytes) {
@@ -313,6 +317,9 @@ bool Attempt::TakeBody(std::string_view bytes) {
     return false;
   }
   progress_.Set(total_ < 0 ? 0 : total_, base_ + received_);
+  // The pause holds this transfer's reading back; the session's other transfers
+  // share the budget, so they may wait along.
+  if (request_.rateLimit != nullptr) request_.rateLimit->Take(bytes.size());
   return true;
 }
 
@@ -396,6 +403,12 @@ Plan Attempt::Run() {
   if (!request_.cookie.empty()) curl_easy_setopt(handle_, CURLOPT_COOKIE, request_.cookie.c_str());
   const std::string range = std::to_string(resumeFrom_) + "-";
   if (resumeFrom_ > 0) curl_easy_setopt(handle_, CURLOPT_RANGE, range.c_str());
+  if (request_.rateLimit != nullptr) {
+    curl_easy_setopt(handle_, CURLOPT_BUFFERSIZE,
+                     static_cast<long>(RateLimitedReadBytes(request_.rateLimit->bytesPerSecond(),
+                                                            CURL_MAX_WRITE_SIZE)));
+  }
+  LoadUserCookies(handle_, settings, url_);
 
   const CURLcode code = session_.Perform(handle_);
   FinishAfterPerform(code);
