@@ -60,12 +60,12 @@ int StartWindowProgram(int argc, char** argv, std::FILE* err) {
     return kExitBadAddress;
   }
   ::setenv(kProgramDirectoryVariable, directory.c_str(), 1);
+  // argv[0] stays what the user started, so the window keeps the program's
+  // name (its X window class among others).
   std::vector<char*> arguments(argv, argv + argc);
-  std::string name = window->string();
-  arguments[0] = name.data();
   arguments.push_back(nullptr);
-  ::execv(name.c_str(), arguments.data());
-  std::fprintf(err, "yunjing: 无法启动窗口程序 %s：%s\n", name.c_str(), std::strerror(errno));
+  ::execv(window->c_str(), arguments.data());
+  std::fprintf(err, "yunjing: 无法启动窗口程序 %s：%s\n", window->c_str(), std::strerror(errno));
   return kExitBadAddress;
 }
 

@@ -69,6 +69,10 @@ int RunWindow(int argc, char** argv) {
     ScopeExit destroyGlobals([&] { workersRemain = !DestroyGlobals(state); });
     state->winsockSession.Start();  // its result shows only as failing downloads
 
+    // The window program is started by `yunjing`: desktops match the window to
+    // the menu entry by this name, not by the helper's file name.
+    QApplication::setApplicationName(QStringLiteral("yunjing"));
+    QApplication::setDesktopFileName(QStringLiteral("yunjing"));
     QApplication app(argc, argv);
     report.Mark("application");
     QApplication::setWindowIcon(ProgramIcon());
