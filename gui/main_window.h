@@ -5,7 +5,7 @@
 // 状态条1, 标签1 to 标签6, 时钟1). Places are pixels in the client area; the outer
 // size, frame included, is 380 x 290 with its top-left corner at 50, 50.
 //
-// Beyond the design's controls the window shows its work: each picture row
+// Beyond its fixed controls the window shows its work: each picture row
 // carries its state, a progress bar and an n/N count sit in the status bar
 // while pictures arrive, reasons and notices appear beside the status text, saved
 // pictures, their folder and the run's album open from the list, and an address
@@ -95,7 +95,7 @@ class MainWindow : public QMainWindow {
   void OnTimerTick();
 
   // The articles at `addresses`, in order, join the queue; one without the site
-  // domain gets the design's refusal box (once for all), one already waiting or
+  // domain gets the usual refusal box (once for all), one already waiting or
   // being saved is not queued again. When nothing is being saved the first starts.
   void QueueAddresses(const QStringList& addresses);
   const ArticleQueue& Queue() const { return queue_; }

@@ -10,7 +10,7 @@
 namespace yj {
 namespace {
 
-constexpr int kPartWidth = 480;  // the design's part 0
+constexpr int kPartWidth = 480;  // part 0 of the status bar
 constexpr int kGap = 8;
 constexpr int kProgressWidth = 72;
 constexpr int kProgressSteps = 1000;  // the bar counts in thousandths: totals may pass 2 GiB

@@ -1,9 +1,9 @@
-// 状态条1 with what the window adds beside the design's part: a progress bar for
+// 状态条1 with what the window adds beside its fixed part 0: a progress bar for
 // the picture now arriving with an n/N count, how many articles wait in the
 // queue ("排队：2篇"), and a detail text (where the files go, why a page failed,
 // a notice), shortened to fit.
 //
-// The design's part 0 is 480 pixels wide, wider than the window, so the status
+// Part 0 is 480 pixels wide, wider than the window, so the status
 // bar's layout cannot put anything to its right that would still be seen. The
 // additions therefore lie over the part's unused right-hand side: from the end of
 // its text to the bar's visible edge. UI thread only.
@@ -25,7 +25,7 @@ class StatusLine : public QObject {
  public:
   explicit StatusLine(QStatusBar* bar);
 
-  QLabel* Part() const { return part_; }  // the design's part 0, "就绪！" at start
+  QLabel* Part() const { return part_; }  // part 0, "就绪！" at start
   QLabel* Detail() const { return detail_; }
   QProgressBar* Progress() const { return progress_; }
   QLabel* Count() const { return count_; }

@@ -49,7 +49,7 @@ Text OtherFolderNotice(const Text& taken, const Text& used) {
                        GbkToUtf8(used) + "”");
 }
 
-// The design's failure: "就绪！" and the message box; the reason follows.
+// The window's own failure report: "就绪！" and the message box; the reason follows.
 Text ReportInvalidPage(WindowPort& window, const Text& reason) {
   window.SetStatusText(kStatusReady);
   window.ShowMessage(kInvalidAddress, kMessageCaption, kMessageExclamation);

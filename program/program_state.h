@@ -55,7 +55,7 @@ struct ProgramState {
   // ends the run; a tick outside a run does nothing.
   std::atomic<bool> downloadRunActive{false};
 
-  Text articleFolder;  // GBK, as the design names it
+  Text articleFolder;  // GBK, the folder's name as the summary file has it
   // The article of the current run with every picture's outcome; written by
   // the harvest before the run, by the tick during it (UI thread).
   ArticleRecord article;

@@ -53,7 +53,7 @@ class WindowPort {
   // Every accepted Start ends in exactly one of the next two calls.
   // The run has ended (after the completion text): `article` holds every outcome.
   virtual void RunFinished(const ArticleRecord& /*article*/) {}
-  // The harvest gave nothing to download, and why (called after the design's
+  // The harvest gave nothing to download, and why (called after the
   // message box is dismissed): page not reachable, no title, no pictures, an
   // output directory that cannot be written.
   virtual void PageFailed(const Text& /*reason*/) {}

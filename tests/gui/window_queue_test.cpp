@@ -108,11 +108,11 @@ TEST_F(WindowQueueTest, AddressesConfirmedDuringARunWaitInOrderAndOnlyOnce) {
   EXPECT_TRUE(messages_.empty());
   EXPECT_FALSE(QueuedLabel()->isHidden());
   EXPECT_EQ(QueuedLabel()->text(), QStringLiteral("排队：2篇"));
-  // Beside the design's part, inside the bar.
+  // Beside part 0, inside the bar.
   EXPECT_TRUE(window_->statusBar()->rect().contains(QueuedLabel()->geometry()));
   EXPECT_EQ(window_->StatusPart()->text(), QStringLiteral("就绪！"));
 
-  // Refused at once, with the design's box, and the address stays in the box.
+  // Refused at once, with the usual box, and the address stays in the box.
   const QString foreign = QStringLiteral("http://example.com/article/3.html");
   Confirm(foreign);
   ASSERT_EQ(messages_.size(), 1u);
@@ -280,7 +280,7 @@ TEST_F(WindowQueueRunTest, QueuedArticlesFollowInOrderAndTheDesktopIsToldAtTheEn
   }
   EXPECT_EQ(pages, (std::vector<std::string>{"/yunjingji.com/a.html", "/yunjingji.com/b.html",
                                              "/yunjingji.com/c.html"}));
-  // The failed page had the design's box; the last article is in the window.
+  // The failed page had the usual box; the last article is in the window.
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, QStringLiteral("地址无效！"));
   EXPECT_EQ(window_->InfoLabelWidget(InfoLabel::kTitle)->text(), QStringLiteral("丙篇"));

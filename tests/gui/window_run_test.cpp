@@ -147,7 +147,7 @@ TEST_F(WindowRunTest, TheStatusBarShowsTheArrivingPictureAndTheRowsTheirStates) 
   EXPECT_EQ(Facts(1).state, PictureState::kDownloading);
   EXPECT_EQ(Facts(2).state, PictureState::kWaiting);
   EXPECT_EQ(Facts(3).state, PictureState::kWaiting);
-  // The design's text stays in its part; the folder is shown beside it.
+  // The fixed text stays in its part; the folder is shown beside it.
   EXPECT_EQ(window_->StatusPart()->text(), QStringLiteral("获取完成，共3个图片"));
   EXPECT_EQ(status.DetailText(), QString::fromStdString(Folder().string()));
   // Everything added lies inside the bar's visible width, right of the text.
@@ -236,7 +236,7 @@ TEST_F(WindowRunTest, RowsAndTheCompletionTextOpenPicturesFolderAndAlbum) {
   QTest::mouseDClick(window_->StatusPart(), Qt::LeftButton);
   EXPECT_EQ(opened_, std::vector<QUrl>{FileUrl(Folder() / "index.html")});
 
-  // When the desktop cannot open it, the status bar says so; the design's text stays.
+  // When the desktop cannot open it, the status bar says so; the fixed text stays.
   openerWorks_ = false;
   window_->OnRowActivated(Row(1));
   EXPECT_TRUE(window_->Status().DetailText().startsWith(QStringLiteral("无法打开：")));

@@ -130,7 +130,7 @@ TEST_F(PageHarvestTest, TheRecordKeepsWhatGbkCannotHold) {
   EXPECT_EQ(article.author, "作者✓");
   EXPECT_EQ(article.music, "曲♫");
   EXPECT_EQ(article.pictures.at(0).caption, "花 开 🌸");
-  // The window and the summary file keep the design's GBK texts.
+  // The window and the summary file keep their GBK texts.
   EXPECT_EQ(GbkToUtf8(view.title), "春?游");
   const fs::path folder = ArticleDirectory(article.folderName);
   EXPECT_NE(ReadFile(folder / (article.folderName + ".json")).find("花 开 🌸"), std::string::npos);

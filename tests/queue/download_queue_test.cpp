@@ -21,7 +21,7 @@ std::vector<std::string> Utf8(const std::vector<Text>& texts) {
   return result;
 }
 
-// The status texts of a run of `count` pictures, in the design's order.
+// The status texts of a run of `count` pictures, in their fixed order.
 std::vector<std::string> StatusTextsOfRun(int count, int failed) {
   std::vector<std::string> texts = {"获取完成，共" + std::to_string(count) + "个图片"};
   for (int n = 2; n <= count; ++n) texts.push_back("正在下载第" + std::to_string(n) + "个图片");
@@ -67,7 +67,7 @@ TEST_P(JobsTest, SavesEveryPictureInOrderUnderItsOwnNumber) {
               static_cast<int64_t>(pictures_[static_cast<size_t>(record.number - 1)].size()));
   }
   EXPECT_EQ(numbers.size(), static_cast<size_t>(kCount));
-  // One job keeps the design's order; with more, the slow first picture is overtaken.
+  // One job keeps the pictures' order; with more, the slow first picture is overtaken.
   EXPECT_EQ(view.finished.front().number == 1, jobs == 1);
 
   ASSERT_EQ(view.runsFinished.size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(QueueFixture, ContinueKeepsCompletePicturesAndFetchesTheRest) {
   for (int n = 1; n <= 3; ++n)
     EXPECT_TRUE(ReadFile(Target(n)) == pictures_[static_cast<size_t>(n - 1)]);
 
-  // Without --continue every picture is fetched again, as the design has it.
+  // Without --continue every picture is fetched again, as always.
   state_->continueExisting = false;
   const RecordingView again = RunQueue();
   for (const PictureRecord& record : again.runsFinished.at(0).pictures) {
