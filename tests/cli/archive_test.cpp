@@ -38,15 +38,10 @@ class ArchiveRun : public ::testing::Test {
 
   // Runs `yunjing --no-config --dir <directory> --download-archive <archive> arguments...`.
   int Run(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"yunjing", "--no-config", "--dir", directory_.string(),
-                                         "--download-archive", archive_});
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::istringstream in;
+    arguments.insert(arguments.begin(),
+                     {"--no-config", "--dir", directory_.string(), "--download-archive", archive_});
     streams_ = std::make_unique<test::CapturedStreams>();
-    const ConsoleStreams console{&in, streams_->out(), streams_->err()};
-    return RunCommandLine(static_cast<int>(arguments.size()), argv.data(), console).value_or(-1);
+    return test::RunYunjing(std::move(arguments), *streams_);
   }
   std::string Out() { return streams_->Out(); }
   std::string Err() { return streams_->Err(); }

@@ -1,9 +1,14 @@
-// Captures what the command line and the terminal view write to their streams.
+// Captures what the command line and the terminal view write to their streams,
+// and runs the command line with them.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "cli/command_line.h"
 
 namespace yj::test {
 
@@ -44,5 +49,18 @@ class CapturedStreams {
   std::FILE* out_;
   std::FILE* err_;
 };
+
+// Runs `yunjing arguments...` with `input` as standard input and `streams` as
+// its output; the exit status, or -1 when the window would have been wanted.
+inline int RunYunjing(std::vector<std::string> arguments, CapturedStreams& streams,
+                      const std::string& input = {}) {
+  arguments.insert(arguments.begin(), "yunjing");
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::istringstream in(input);
+  const ConsoleStreams console{&in, streams.out(), streams.err()};
+  return RunCommandLine(static_cast<int>(arguments.size()), argv.data(), console).value_or(-1);
+}
 
 }  // namespace yj::test

@@ -94,14 +94,9 @@ class CommandLineRun : public ::testing::Test {
   // Runs `yunjing --dir <temporary directory> arguments...` with `input` as
   // standard input; what it writes lands in out_ and err_.
   int Run(std::vector<std::string> arguments, const std::string& input = {}) {
-    arguments.insert(arguments.begin(), {"yunjing", "--dir", directory_.string()});
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::istringstream in(input);
+    arguments.insert(arguments.begin(), {"--dir", directory_.string()});
     streams_ = std::make_unique<test::CapturedStreams>();
-    const ConsoleStreams console{&in, streams_->out(), streams_->err()};
-    return RunCommandLine(static_cast<int>(arguments.size()), argv.data(), console).value_or(-1);
+    return test::RunYunjing(std::move(arguments), *streams_, input);
   }
   std::string Out() { return streams_->Out(); }
   std::string Err() { return streams_->Err(); }
@@ -330,13 +325,9 @@ TEST_F(CommandLineRun, AnOutputDirectoryThatCannotBeUsedIsRefusedWithItsReason) 
   fs::create_directories(directory_);
   WriteFile(directory_ / "file", "x");
   const std::string url = ServeArticle("/yunjingji.com/d.html", "目录", {Jpeg(3000, 1)});
-  std::vector<std::string> arguments = {"yunjing", "--dir", (directory_ / "file" / "sub").string(),
-                                        url};
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
   test::CapturedStreams streams;
-  std::istringstream in;
-  EXPECT_EQ(RunCommandLine(4, argv.data(), {&in, streams.out(), streams.err()}), kExitBadAddress);
+  EXPECT_EQ(test::RunYunjing({"--dir", (directory_ / "file" / "sub").string(), url}, streams),
+            kExitBadAddress);
   EXPECT_NE(streams.Err().find("无法使用目录"), std::string::npos) << streams.Err();
   EXPECT_EQ(site_.server().RequestCount(), 0u);
 }

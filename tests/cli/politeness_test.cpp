@@ -87,14 +87,9 @@ class PolitenessRun : public ::testing::Test {
   void TearDown() override { fs::remove_all(directory_); }
 
   int Run(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"yunjing", "--dir", (directory_ / "out").string()});
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::istringstream in;
+    arguments.insert(arguments.begin(), {"--dir", (directory_ / "out").string()});
     streams_ = std::make_unique<test::CapturedStreams>();
-    const ConsoleStreams console{&in, streams_->out(), streams_->err()};
-    return RunCommandLine(static_cast<int>(arguments.size()), argv.data(), console).value_or(-1);
+    return test::RunYunjing(std::move(arguments), *streams_);
   }
 
   fs::path directory_;

@@ -14,27 +14,12 @@
 
 #include "cli/options.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scoped_variable.h"
 
 namespace yj {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Clears an environment variable for one scope, then puts back what was there.
-class UnsetForScope {
- public:
-  explicit UnsetForScope(const char* name) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::unsetenv(name);
-  }
-  ~UnsetForScope() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 void MakeExecutable(const fs::path& path) {
   fs::create_directories(path.parent_path());
@@ -58,9 +43,9 @@ TEST(WindowLauncherTest, FindsTheWindowProgramBesideOrInLibexec) {
 }
 
 TEST(WindowLauncherTest, WithoutADisplayItSaysSoAndPointsToTheCommandLine) {
-  UnsetForScope display("DISPLAY");
-  UnsetForScope wayland("WAYLAND_DISPLAY");
-  UnsetForScope platform("QT_QPA_PLATFORM");
+  test::ScopedVariable display("DISPLAY", std::nullopt);
+  test::ScopedVariable wayland("WAYLAND_DISPLAY", std::nullopt);
+  test::ScopedVariable platform("QT_QPA_PLATFORM", std::nullopt);
   ASSERT_FALSE(DisplayAvailable());
   std::FILE* err = std::tmpfile();
   ASSERT_NE(err, nullptr);

@@ -23,6 +23,7 @@
 #include "gui/qt_window_port.h"
 #include "gui/window_status.h"
 #include "tests/gui/qt_application.h"
+#include "tests/gui/window_fixture.h"
 #include "tests/support/article_page.h"
 #include "tests/support/article_site.h"
 #include "text/codepage.h"
@@ -33,38 +34,16 @@ namespace {
 namespace fs = std::filesystem;
 using test::ShownMessage;
 
-constexpr int kWaitMs = 60000;  // only a guard against a hang
+constexpr int kWaitMs = test::kWindowWaitMs;
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::WindowFixture {
  protected:
-  void SetUp() override {
-    state_ = std::make_shared<ProgramState>();
-    window_ = std::make_unique<MainWindow>(state_);
-    window_->Port()->SetMessageBoxHandler([this](const QString& text, const QString& caption,
-                                                 int flags) {
-      messages_.push_back({text, caption, flags, QThread::currentThread() == window_->thread()});
-    });
-  }
   void TearDown() override {
     window_.reset();
     WaitForWorkersToLetGo();
   }
 
-  void ShowWindow() {
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  }
-
-  // Harvest and download threads hold the state until they have returned.
-  void WaitForWorkersToLetGo() {
-    EXPECT_TRUE(QTest::qWaitFor([this] { return state_.use_count() == 1; }, kWaitMs));
-  }
-
   QLineEdit* AddressBox() { return window_->AddressBox(); }
-
-  std::shared_ptr<ProgramState> state_;
-  std::unique_ptr<MainWindow> window_;
-  std::vector<ShownMessage> messages_;
 };
 
 QString TextOf(const QWidget* widget) {

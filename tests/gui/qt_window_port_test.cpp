@@ -24,6 +24,7 @@
 #include "gui/window_status.h"
 #include "queue/download_queue.h"
 #include "tests/gui/qt_application.h"
+#include "tests/gui/window_fixture.h"
 #include "tests/support/article_site.h"
 #include "tests/support/scratch_directory.h"
 #include "text/codepage.h"
@@ -33,17 +34,13 @@ namespace {
 
 using test::ShownMessage;
 
-constexpr int kWaitMs = 60000;  // only a guard against a hang
+constexpr int kWaitMs = test::kWindowWaitMs;
 
-class QtWindowPortTest : public ::testing::Test {
+class QtWindowPortTest : public test::WindowFixture {
  protected:
   void SetUp() override {
-    state_ = std::make_shared<ProgramState>();
-    window_ = std::make_unique<MainWindow>(state_);
+    WindowFixture::SetUp();
     port_ = window_->Port();
-    port_->SetMessageBoxHandler([this](const QString& text, const QString& caption, int flags) {
-      messages_.push_back({text, caption, flags, QThread::currentThread() == window_->thread()});
-    });
   }
 
   // Runs `work` on a thread of its own while the UI thread handles events.
@@ -58,10 +55,7 @@ class QtWindowPortTest : public ::testing::Test {
     EXPECT_TRUE(finished);
   }
 
-  std::shared_ptr<ProgramState> state_;
-  std::unique_ptr<MainWindow> window_;
   std::shared_ptr<QtWindowPort> port_;
-  std::vector<ShownMessage> messages_;
 };
 
 TEST_F(QtWindowPortTest, WorkerCallsRunOnTheUiThreadInOrderAndReturnTheirValues) {

@@ -22,6 +22,7 @@
 #include "gui/window_queue_list.h"
 #include "gui/window_status.h"
 #include "tests/gui/qt_application.h"
+#include "tests/gui/window_fixture.h"
 #include "tests/support/article_page.h"
 #include "tests/support/article_site.h"
 
@@ -31,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ShownMessage;
 
-constexpr int kWaitMs = 60000;  // only a guard against a hang
+constexpr int kWaitMs = test::kWindowWaitMs;
 
 QString Article(int number) {
   return QStringLiteral("http://www.yunjingji.com/article/%1.html").arg(number);
@@ -42,15 +43,10 @@ struct Notification {
   QString body;
 };
 
-class WindowQueueTest : public ::testing::Test {
+class WindowQueueTest : public test::WindowFixture {
  protected:
   void SetUp() override {
-    state_ = std::make_shared<ProgramState>();
-    window_ = std::make_unique<MainWindow>(state_);
-    window_->Port()->SetMessageBoxHandler([this](const QString& text, const QString& caption,
-                                                 int flags) {
-      messages_.push_back({text, caption, flags, QThread::currentThread() == window_->thread()});
-    });
+    WindowFixture::SetUp();
     window_->SetDesktopNotifier([this](const QString& title, const QString& body) {
       notifications_.push_back({title, body});
     });
@@ -58,13 +54,12 @@ class WindowQueueTest : public ::testing::Test {
       asked_.push_back(waiting);
       return closeAnswer_;
     });
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ShowWindow();
   }
   void TearDown() override {
     window_->ClearQueue();
     window_.reset();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return state_.use_count() == 1; }, kWaitMs));
+    WaitForWorkersToLetGo();
   }
 
   // What the window does while a harvest or a download run is active, without one.
@@ -88,9 +83,6 @@ class WindowQueueTest : public ::testing::Test {
     EXPECT_TRUE(drop.isAccepted());
   }
 
-  std::shared_ptr<ProgramState> state_;
-  std::unique_ptr<MainWindow> window_;
-  std::vector<ShownMessage> messages_;
   std::vector<Notification> notifications_;
   std::vector<int> asked_;
   bool closeAnswer_ = false;

@@ -14,38 +14,15 @@
 #include "cli/options.h"
 #include "tests/cli/cli_test_streams.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scoped_variable.h"
 
 namespace yj {
 namespace {
 
+using test::ScopedVariable;
+
 namespace fs = std::filesystem;
 using test::WriteFile;
-
-// Sets (or with nullopt removes) an environment variable for one scope.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class ConfigFileTest : public ::testing::Test {
  protected:
@@ -162,12 +139,8 @@ TEST_F(ConfigFileTest, AMistakeNamesTheFileTheLineAndTheKey) {
   EXPECT_TRUE(ParseCommandLine({"--help"}).help);
   EXPECT_EQ(ParseCommandLine({"--no-config", "a"}).error, "");
 
-  std::vector<std::string> arguments = {"yunjing", "http://yunjingji.com/a"};
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
   test::CapturedStreams streams;
-  std::istringstream in;
-  EXPECT_EQ(RunCommandLine(2, argv.data(), {&in, streams.out(), streams.err()}), kExitUsage);
+  EXPECT_EQ(test::RunYunjing({"http://yunjingji.com/a"}, streams), kExitUsage);
   EXPECT_NE(streams.Err().find("第 1 行，dri"), std::string::npos) << streams.Err();
 }
 

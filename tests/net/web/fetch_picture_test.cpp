@@ -7,6 +7,7 @@
 
 #include "tests/net/web/picture_fixture.h"
 #include "tests/support/forwarding_proxy.h"
+#include "tests/support/scoped_variable.h"
 
 namespace yj {
 namespace {
@@ -18,30 +19,6 @@ using test::RecordedRequest;
 using test::Reply;
 
 class FetchPictureTest : public PictureFixture {};
-
-// Sets an environment variable for one scope, then puts back what was there.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST_F(FetchPictureTest, EveryFormOfAddressAndAnswerSavesTheSamePicture) {
   const std::string picture = PictureBytes(70000);
@@ -154,8 +131,8 @@ TEST_F(FetchPictureTest, AProxyCarriesPlainAndSecurePictures) {
   NetworkSettings settings = trusting_;
   settings.proxy = proxy.Url();
   auto session = MakePictureSession(settings);
-  ScopedEnvironment noExemption("no_proxy", nullptr);
-  ScopedEnvironment noExemptionUpper("NO_PROXY", nullptr);
+  test::ScopedVariable noExemption("no_proxy", std::nullopt);
+  test::ScopedVariable noExemptionUpper("NO_PROXY", std::nullopt);
   ASSERT_TRUE(ProxyInEffect(settings, plain.Url("/p.jpg")));
 
   EXPECT_EQ(
@@ -176,15 +153,15 @@ TEST_F(FetchPictureTest, TheEnvironmentsProxyVariablesApply) {
   const std::string picture = PictureBytes(1000);
   LoopbackServer plain([&](const RecordedRequest&) { return Reply::Http(200, picture); });
   test::ForwardingProxy proxy;
-  ScopedEnvironment noExemption("no_proxy", nullptr);
-  ScopedEnvironment noExemptionUpper("NO_PROXY", nullptr);
+  test::ScopedVariable noExemption("no_proxy", std::nullopt);
+  test::ScopedVariable noExemptionUpper("NO_PROXY", std::nullopt);
   {
-    ScopedEnvironment variable("http_proxy", proxy.Url().c_str());
+    test::ScopedVariable variable("http_proxy", proxy.Url());
     EXPECT_TRUE(ProxyInEffect(trusting_, plain.Url("/p.jpg")));
     EXPECT_EQ(Fetch(RequestFor(plain.Url("/p.jpg"))).result, DownloadResult::kOk);
     EXPECT_EQ(proxy.RequestLines().size(), 1u);
     {
-      ScopedEnvironment exempt("no_proxy", "localhost,127.0.0.1");
+      test::ScopedVariable exempt("no_proxy", "localhost,127.0.0.1");
       EXPECT_FALSE(ProxyInEffect(trusting_, plain.Url("/p.jpg")));
       EXPECT_EQ(Fetch(RequestFor(plain.Url("/p.jpg"), "2.jpg")).result, DownloadResult::kOk);
       EXPECT_EQ(proxy.RequestLines().size(), 1u);  // went direct

@@ -1,5 +1,6 @@
 // The page request's report (final address, reason, the page as it came) and
 // the network settings it honours: trusted CAs, proxies, refused redirects.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "tests/net/web/picture_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/forwarding_proxy.h"
+#include "tests/support/scoped_variable.h"
 
 namespace yj {
 namespace {
@@ -115,16 +118,12 @@ TEST_F(PageRequestTest, TrustsOnlyTheCertificatesItIsTold) {
 
   EXPECT_TRUE(Request(url, trusting_).complete);  // NetworkSettings.caFile
 
-  const char* old = std::getenv("SSL_CERT_FILE");
-  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-  setenv("SSL_CERT_FILE", identity_.certificatePemPath.c_str(), 1);
-  const WebRequestReport byEnvironment = Request(url, {});
-  if (saved) {
-    setenv("SSL_CERT_FILE", saved->c_str(), 1);
-  } else {
-    unsetenv("SSL_CERT_FILE");
+  std::optional<WebRequestReport> byEnvironment;
+  {
+    test::ScopedVariable trust("SSL_CERT_FILE", identity_.certificatePemPath);
+    byEnvironment = Request(url, {});
   }
-  EXPECT_TRUE(byEnvironment.complete) << byEnvironment.reason;
+  EXPECT_TRUE(byEnvironment->complete) << byEnvironment->reason;
   EXPECT_EQ(secure.RequestCount(), 2u);
 }
 
@@ -165,32 +164,33 @@ TEST_F(PageRequestTest, TheProgramsProxyCarriesThePage) {
 // serves the page over TLS with the throw-away certificate.
 class Http2OnlyServer {
  public:
+  // nghttpd says "listen" on its verbose output once its socket is listening;
+  // a thread reads that output to its end, so the server never blocks on it.
   Http2OnlyServer(const std::filesystem::path& root, const test::TlsIdentity& identity) {
     port_ = FreePort();
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
-      ::execlp("nghttpd", "nghttpd", "-d", root.c_str(), std::to_string(port_).c_str(),
+      ::dup2(output[1], STDOUT_FILENO);
+      ::execlp("nghttpd", "nghttpd", "-v", "-d", root.c_str(), std::to_string(port_).c_str(),
                identity.privateKeyPemPath.c_str(), identity.certificatePemPath.c_str(),
                static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    ::close(output[1]);
+    reader_ = std::thread([this, fd = output[0]] { ReadOutput(fd); });
   }
   ~Http2OnlyServer() {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
+    if (reader_.joinable()) reader_.join();  // the output ends with the server
   }
-  // Waits until the server accepts connections; false when it never does.
-  bool Ready(std::chrono::milliseconds limit) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      TcpSocket probe;
-      if (probe.Create() && probe.Connect("127.0.0.1", port_, 1)) return true;
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the port is not open yet
-    }
-    return false;
+  // Waits until the server listens; false when it ended or `limit` passed first.
+  bool Ready(std::chrono::milliseconds limit) {
+    return listening_.wait_for(limit) == std::future_status::ready && listening_.get();
   }
   uint16_t port() const { return port_; }
 
@@ -202,8 +202,28 @@ class Http2OnlyServer {
     if (socket.Create() && socket.Bind(0, "127.0.0.1")) socket.LocalAddress(address, port);
     return port;
   }
+  void ReadOutput(int fd) {
+    std::string seen;
+    bool told = false;
+    char block[4096];
+    ssize_t got;
+    while ((got = ::read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR)) {
+      if (got <= 0 || told) continue;
+      seen.append(block, static_cast<size_t>(got));
+      if (seen.find("listen") != std::string::npos) {
+        told = true;
+        ready_.set_value(true);
+      }
+    }
+    ::close(fd);
+    if (!told) ready_.set_value(false);
+  }
+
   pid_t pid_ = -1;
   uint16_t port_ = 0;
+  std::promise<bool> ready_;
+  std::future<bool> listening_ = ready_.get_future();
+  std::thread reader_;
 };
 
 TEST_F(PageRequestTest, AServerThatSpeaksOnlyHttp2ServesThePage) {
