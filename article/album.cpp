@@ -5,7 +5,7 @@
 #include "article/album_style.h"
 #include "net/download/image_signature.h"
 #include "text/codepage.h"
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 #include "text/utf8_check.h"
 
 namespace yj {

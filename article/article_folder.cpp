@@ -9,7 +9,7 @@
 namespace yj {
 namespace {
 
-const Text kUntitled = Utf8ToGbkText("无标题");
+const std::string kUntitled = Utf8ToGbkText("无标题");
 
 bool IsForbiddenInFileName(unsigned char byte) {
   return byte <= 31 || (byte != 0 && std::strchr("|\\/:*?\"<>", byte) != nullptr);
@@ -18,7 +18,7 @@ bool IsForbiddenInFileName(unsigned char byte) {
 // Cuts whole characters off the end until the name fits in `limit` bytes of
 // UTF-8. A character never takes fewer bytes in UTF-8 than in GBK, so only
 // characters that end within the limit in GBK bytes can stay.
-Text FitFileSystemLimit(Text name, size_t limit = kMaxFolderNameUtf8Bytes) {
+std::string FitFileSystemLimit(std::string name, size_t limit = kMaxFolderNameUtf8Bytes) {
   std::vector<size_t> ends;
   size_t index = 0;
   while (index < name.size()) {
@@ -37,8 +37,8 @@ Text FitFileSystemLimit(Text name, size_t limit = kMaxFolderNameUtf8Bytes) {
 
 }  // namespace
 
-Text ArticleFolderName(std::string_view title) {
-  Text name;
+std::string ArticleFolderName(std::string_view title) {
+  std::string name;
   name.reserve(title.size());
   for (size_t index = 0; index < title.size();) {
     const size_t length = CharLengthAt(title, index);
@@ -51,13 +51,13 @@ Text ArticleFolderName(std::string_view title) {
     index += length;
   }
   name = TrimSpaces(FitFileSystemLimit(TrimSpaces(name)));
-  if (name.find_first_not_of('.') == Text::npos) return kUntitled;
+  if (name.find_first_not_of('.') == std::string::npos) return kUntitled;
   return name;
 }
 
-Text NumberedFolderName(const Text& folderName, int number) {
-  const Text suffix = " (" + std::to_string(number) + ")";
-  const Text name =
+std::string NumberedFolderName(const std::string& folderName, int number) {
+  const std::string suffix = " (" + std::to_string(number) + ")";
+  const std::string name =
       TrimSpaces(FitFileSystemLimit(folderName, kMaxFolderNameUtf8Bytes - suffix.size()));
   return name + suffix;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -17,11 +17,11 @@ inline constexpr size_t kMaxFolderNameUtf8Bytes = 255 - 5;
 // name that is empty or made of dots only then becomes "无标题", so the result
 // is always one plain name inside the output directory: never empty, "." or
 // "..", and never holding "/" or NUL.
-Text ArticleFolderName(std::string_view title);
+std::string ArticleFolderName(std::string_view title);
 
 // The name of the `number`th folder of articles that share `folderName`
 // ("西湖 (2)"): the name, cut at a whole character where the number would not
 // fit beside it, then " (<number>)".
-Text NumberedFolderName(const Text& folderName, int number);
+std::string NumberedFolderName(const std::string& folderName, int number);
 
 }  // namespace yj

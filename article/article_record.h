@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "net/download/download_types.h"
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -28,8 +28,8 @@ struct PictureRecord {
   std::filesystem::path file;
   PictureState state = PictureState::kWaiting;
   DownloadResult result = DownloadResult::kOk;
-  Text reason;        // GBK; empty unless failed
-  int64_t bytes = 0;  // size of the saved file
+  std::string reason;  // GBK; empty unless failed
+  int64_t bytes = 0;   // size of the saved file
   int attempts = 0;
 };
 
@@ -43,7 +43,7 @@ struct ArticleRecord {
   bool pictureListCut = false;  // the expression engine hit a limit: the list may be short
   // GBK, "无法写入 <file>：<why>" for each file of the run (album, metadata) that
   // could not be written; the run then counts as failed.
-  std::vector<Text> unwrittenFiles;
+  std::vector<std::string> unwrittenFiles;
 };
 
 }  // namespace yj

@@ -41,7 +41,7 @@ Claim TryFolder(const std::filesystem::path& path, const std::string& address, i
 
 }  // namespace
 
-ClaimedFolder ClaimArticleFolder(const std::filesystem::path& base, const Text& name,
+ClaimedFolder ClaimArticleFolder(const std::filesystem::path& base, const std::string& name,
                                  const std::string& articleAddress) {
   ClaimedFolder folder;
   for (int number = 1; number <= kMaxNumberedFolders; ++number) {

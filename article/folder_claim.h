@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
 struct ClaimedFolder {
-  Text name;  // GBK: the folder name asked for, or "<name> (2)", "<name> (3)", …
+  std::string name;  // GBK: the folder name asked for, or "<name> (2)", "<name> (3)", …
   std::filesystem::path path;
   int error = 0;  // errno when no folder could be made or claimed; `path` names the one tried
 };
@@ -20,7 +20,7 @@ struct ClaimedFolder {
 // `articleAddress`, or holds no record at all (a folder of an earlier version
 // of the program); else the first numbered one of these. A folder made or
 // taken here is given the record.
-ClaimedFolder ClaimArticleFolder(const std::filesystem::path& base, const Text& name,
+ClaimedFolder ClaimArticleFolder(const std::filesystem::path& base, const std::string& name,
                                  const std::string& articleAddress);
 
 }  // namespace yj

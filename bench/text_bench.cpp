@@ -53,8 +53,8 @@ const std::string& Utf8Page() {
   return page;
 }
 
-const yj::Text& GbkPage() {
-  static const yj::Text page = yj::Utf8ToGbkText(Utf8Page());
+const std::string& GbkPage() {
+  static const std::string page = yj::Utf8ToGbkText(Utf8Page());
   return page;
 }
 
@@ -63,7 +63,7 @@ void SetPageBytes(benchmark::State& state, size_t bytes) {
 }
 
 void BM_TextBetween_Author(benchmark::State& state) {
-  const yj::Text& page = GbkPage();
+  const std::string& page = GbkPage();
   for (auto _ : state) {
     benchmark::DoNotOptimize(yj::TextBetween(page, "\"juxauthor\">", "</span>"));
   }
@@ -72,8 +72,8 @@ BENCHMARK(BM_TextBetween_Author);
 
 // Markers near the end: the whole page is scanned character by character.
 void BM_TextBetween_Footer(benchmark::State& state) {
-  const yj::Text& page = GbkPage();
-  const yj::Text start = yj::Utf8ToGbkText("<div id=#引号footer#引号>");
+  const std::string& page = GbkPage();
+  const std::string start = yj::Utf8ToGbkText("<div id=#引号footer#引号>");
   for (auto _ : state) {
     benchmark::DoNotOptimize(yj::TextBetween(page, start, "</div>"));
   }
@@ -82,7 +82,7 @@ void BM_TextBetween_Footer(benchmark::State& state) {
 BENCHMARK(BM_TextBetween_Footer)->Unit(benchmark::kMillisecond);
 
 void BM_ReplaceMany_WholePage(benchmark::State& state) {
-  const yj::Text& page = GbkPage();
+  const std::string& page = GbkPage();
   for (auto _ : state) {
     benchmark::DoNotOptimize(yj::ReplaceMany(page, std::nullopt, 0, false, "<br>", " "));
   }
@@ -91,7 +91,7 @@ void BM_ReplaceMany_WholePage(benchmark::State& state) {
 BENCHMARK(BM_ReplaceMany_WholePage)->Unit(benchmark::kMillisecond);
 
 void BM_Regex_Title(benchmark::State& state) {
-  const yj::Text& page = GbkPage();
+  const std::string& page = GbkPage();
   for (auto _ : state) {
     yj::RegexObject regex;
     regex.Search(kTitlePattern, page);
@@ -104,7 +104,7 @@ BENCHMARK(BM_Regex_Title)->Unit(benchmark::kMillisecond);
 // The harvest's picture loop: the search, then both groups of every match and
 // the caption's "<br>" replacement.
 void BM_Regex_Pictures(benchmark::State& state) {
-  const yj::Text& page = GbkPage();
+  const std::string& page = GbkPage();
   for (auto _ : state) {
     yj::RegexObject regex;
     regex.Search(kPicturePattern, page);

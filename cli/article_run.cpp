@@ -49,7 +49,7 @@ ArticleOutcome SaveArticle(const std::string& address, const ArticleSettings& se
   ArticleOutcome outcome;
   outcome.address = address;
   std::shared_ptr<ProgramState> state = StateFor(settings);
-  const Text siteDomain = state->siteDomain;
+  const std::string siteDomain = state->siteDomain;
   const TerminalView::Options options{settings.quiet, settings.interactive, settings.columns};
   auto view = std::make_shared<TerminalView>(Utf8ToGbkText(address), options, *state, settings.out,
                                              settings.err);

@@ -29,9 +29,9 @@ ArticleOutcome SimulateArticle(const std::string& address, const ArticleSettings
   ArticleOutcome outcome;
   outcome.address = address;
   // The same test a Start makes: the domain's exact bytes somewhere in the address.
-  const Text siteDomain =
+  const std::string siteDomain =
       settings.siteDomain.empty() ? SiteDomainSetting() : Utf8ToGbkText(settings.siteDomain);
-  const Text gbkAddress = Utf8ToGbkText(address);
+  const std::string gbkAddress = Utf8ToGbkText(address);
   if (!ContainsText(gbkAddress, siteDomain)) {
     return Failed(outcome, "地址有误！地址中没有站点域名 " + GbkToUtf8(siteDomain));
   }

@@ -8,7 +8,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Safe(const Text& gbk) {
+std::string Safe(const std::string& gbk) {
   return TerminalSafe(GbkToUtf8(gbk));
 }
 
@@ -76,8 +76,8 @@ std::string FinishedLine(const PictureRecord& record, int32_t pictureCount, doub
   }
 }
 
-TerminalView::TerminalView(Text address, Options options, const ProgramState& state, std::FILE* out,
-                           std::FILE* err)
+TerminalView::TerminalView(std::string address, Options options, const ProgramState& state,
+                           std::FILE* out, std::FILE* err)
     : address_(std::move(address)), options_(options), state_(state), out_(out), err_(err) {}
 
 void TerminalView::PrintLine(const std::string& utf8) {
@@ -100,12 +100,12 @@ void TerminalView::ClearProgressLine() {
   std::fputs("\r\033[K", out_);
 }
 
-void TerminalView::SetStatusText(const Text& text) {
+void TerminalView::SetStatusText(const std::string& text) {
   PrintArticleOnce();
   PrintLine(Safe(text));
 }
 
-void TerminalView::SetLabel(InfoLabel label, const Text& text) {
+void TerminalView::SetLabel(InfoLabel label, const std::string& text) {
   (label == InfoLabel::kTitle ? title_ : label == InfoLabel::kAuthor ? author_ : music_) = text;
 }
 
@@ -117,16 +117,16 @@ void TerminalView::PrintArticleOnce() {
   PrintLine("音乐：" + Safe(music_));
 }
 
-int TerminalView::AppendRow(const Text&) {
+int TerminalView::AppendRow(const std::string&) {
   PrintArticleOnce();
   return rows_++;
 }
 
-void TerminalView::SetCell(int row, int column, const Text& text) {
+void TerminalView::SetCell(int row, int column, const std::string& text) {
   if (column == 1) PrintLine("  " + std::to_string(row + 1) + "  " + Safe(text));
 }
 
-void TerminalView::ShowMessage(const Text& text, const Text&, int) {
+void TerminalView::ShowMessage(const std::string& text, const std::string&, int) {
   PrintArticleOnce();
   messages_.push_back(text);
 }
@@ -183,18 +183,18 @@ void TerminalView::RunFinished(const ArticleRecord& article) {
   ending_.finished = true;
   ending_.article = article;
   // A file of the article that is not as it should be is an error, -q or not.
-  for (const Text& failure : article.unwrittenFiles) PrintError(Safe(failure));
+  for (const std::string& failure : article.unwrittenFiles) PrintError(Safe(failure));
 }
 
-void TerminalView::PageFailed(const Text& reason) {
+void TerminalView::PageFailed(const std::string& reason) {
   // The message box said what ("地址无效！"); the reason says why.
-  Text failure;
-  for (const Text& message : messages_) failure += message + " ";
+  std::string failure;
+  for (const std::string& message : messages_) failure += message + " ";
   ending_.failure = failure + reason;
   PrintError(Safe(*ending_.failure));
 }
 
-void TerminalView::Notice(const Text& text) {
+void TerminalView::Notice(const std::string& text) {
   PrintLine(Safe(text));
 }
 

@@ -31,39 +31,39 @@ class TerminalView : public WindowPort {
   };
   // How the run ended, read once the front end says it has.
   struct Ending {
-    bool finished = false;        // RunFinished came: `article` holds every picture's outcome
-    std::optional<Text> failure;  // PageFailed came: the message and why (GBK)
+    bool finished = false;  // RunFinished came: `article` holds every picture's outcome
+    std::optional<std::string> failure;  // PageFailed came: the message and why (GBK)
     ArticleRecord article;
   };
 
   // `state` is read for the progress of the pictures in flight; it must
   // outlive the view's use.
-  TerminalView(Text address, Options options, const ProgramState& state, std::FILE* out = stdout,
-               std::FILE* err = stderr);
+  TerminalView(std::string address, Options options, const ProgramState& state,
+               std::FILE* out = stdout, std::FILE* err = stderr);
 
-  Text AddressText() override { return address_; }
-  void SetStatusText(const Text& text) override;
-  void SetLabel(InfoLabel label, const Text& text) override;
+  std::string AddressText() override { return address_; }
+  void SetStatusText(const std::string& text) override;
+  void SetLabel(InfoLabel label, const std::string& text) override;
   void ClearRows() override { rows_ = 0; }
-  int AppendRow(const Text& number) override;
-  void SetCell(int row, int column, const Text& text) override;
+  int AppendRow(const std::string& number) override;
+  void SetCell(int row, int column, const std::string& text) override;
   void SetStartEnabled(bool) override {}
   void SetTimerPeriod(int) override {}
-  void ShowMessage(const Text& text, const Text& caption, int flags) override;
+  void ShowMessage(const std::string& text, const std::string& caption, int flags) override;
   void ProcessPendingMessages() override {}
   void RequestTick() override {}
 
   void PictureStarted(int32_t number, int attempt) override;
   void PictureFinished(const PictureRecord& record) override;
   void RunFinished(const ArticleRecord& article) override;
-  void PageFailed(const Text& reason) override;
-  void Notice(const Text& text) override;
+  void PageFailed(const std::string& reason) override;
+  void Notice(const std::string& text) override;
 
   // Redraws the progress line of the pictures in flight (on a terminal only).
   void ShowProgress();
 
   // The message-box texts shown so far (GBK), e.g. "地址有误！".
-  const std::vector<Text>& messages() const { return messages_; }
+  const std::vector<std::string>& messages() const { return messages_; }
   const Ending& ending() const { return ending_; }
 
  private:
@@ -79,15 +79,15 @@ class TerminalView : public WindowPort {
   void ClearProgressLine();
   double BytesPerSecond(const PictureProgress& picture);
 
-  Text address_;
+  std::string address_;
   Options options_;
   const ProgramState& state_;
   std::FILE* out_;
   std::FILE* err_;
-  Text title_, author_, music_;
+  std::string title_, author_, music_;
   bool articlePrinted_ = false;
   int32_t rows_ = 0;  // pictures of the article, as listed
-  std::vector<Text> messages_;
+  std::vector<std::string> messages_;
   std::map<int32_t, Timing> timings_;
   bool progressShown_ = false;
   Ending ending_;

@@ -10,7 +10,7 @@
 
 namespace {
 
-using yj::Text;
+using std::string;
 
 std::string_view NextLine(std::string_view& rest) {
   const size_t end = rest.find('\n');
@@ -20,33 +20,33 @@ std::string_view NextLine(std::string_view& rest) {
 }
 
 void CheckAddress(std::string_view address) {
-  const Text host = yj::HostFromAddress(address);
-  const Text hostWithPort = yj::HostFromAddress(address, true);
+  const std::string host = yj::HostFromAddress(address);
+  const std::string hostWithPort = yj::HostFromAddress(address, true);
   // Neither "/" nor ":" can be the second byte of a character, so any such
   // byte would be a character of its own that the cutting missed.
-  FUZZ_CHECK(host.find('/') == Text::npos);
-  FUZZ_CHECK(host.find(':') == Text::npos);
-  FUZZ_CHECK(hostWithPort.find('/') == Text::npos);
+  FUZZ_CHECK(host.find('/') == std::string::npos);
+  FUZZ_CHECK(host.find(':') == std::string::npos);
+  FUZZ_CHECK(hostWithPort.find('/') == std::string::npos);
   FUZZ_CHECK(hostWithPort.compare(0, host.size(), host) == 0);
   FUZZ_CHECK(yj::LowerAscii(host) == host);
   (void)yj::PortFromAddress(address);
-  const Text path = yj::PathFromAddress(address);
+  const std::string path = yj::PathFromAddress(address);
   FUZZ_CHECK(!path.empty() && path.front() == '/');
   FUZZ_CHECK(path == "/" || address.ends_with(path));
 }
 
 void CheckCookies(std::string_view held, std::string_view set) {
-  Text cookies(held);
-  Text returned(set);
-  const Text merged = yj::MergeCookies(cookies, returned);
+  std::string cookies(held);
+  std::string returned(set);
+  const std::string merged = yj::MergeCookies(cookies, returned);
   FUZZ_CHECK(merged == cookies);
   // A space byte is never half of a character, so none may stay.
-  FUZZ_CHECK(returned.find(' ') == Text::npos);
+  FUZZ_CHECK(returned.find(' ') == std::string::npos);
   FUZZ_CHECK(returned == yj::RemoveSpaces(set));
-  const std::vector<Text> items = yj::SplitText(merged, "; ");
+  const std::vector<std::string> items = yj::SplitText(merged, "; ");
   for (size_t i = 0; i < items.size(); ++i) {
     FUZZ_CHECK(!items[i].ends_with("=deleted"));
-    FUZZ_CHECK(items[i].find(';') == Text::npos);
+    FUZZ_CHECK(items[i].find(';') == std::string::npos);
     FUZZ_CHECK(yj::IndexOfText(items, items[i]) == static_cast<long>(i + 1));  // no duplicates
   }
   // Not checked: an empty last item leaves the merged text ending in "; ", so

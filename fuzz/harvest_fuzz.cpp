@@ -12,11 +12,11 @@ namespace {
 
 // A folder name must name one new folder inside the output directory.
 void CheckFolderName(std::string_view title) {
-  const yj::Text name = yj::ArticleFolderName(title);
+  const std::string name = yj::ArticleFolderName(title);
   FUZZ_CHECK(!name.empty());
   FUZZ_CHECK(name != "." && name != "..");
-  FUZZ_CHECK(name.find('/') == yj::Text::npos);
-  FUZZ_CHECK(name.find('\0') == yj::Text::npos);
+  FUZZ_CHECK(name.find('/') == std::string::npos);
+  FUZZ_CHECK(name.find('\0') == std::string::npos);
   FUZZ_CHECK(yj::GbkToUtf8(name).size() <= yj::kMaxFolderNameUtf8Bytes);
 }
 

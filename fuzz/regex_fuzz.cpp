@@ -13,7 +13,7 @@
 
 namespace {
 
-using yj::Text;
+using std::string;
 
 // The harvest's patterns, as it runs them over an article page.
 const char kTitlePattern[] = "<title>(.+)</title>\r";
@@ -22,8 +22,8 @@ const char kPicturePattern[] =
     "text-font\" style=.+?>(.+)</div>";
 
 // A small article page in GBK, the subject for fuzzed patterns.
-const Text& FixedPage() {
-  static const Text page = yj::Utf8ToGbkText(
+const std::string& FixedPage() {
+  static const std::string page = yj::Utf8ToGbkText(
       "<html><head>\r\n<title>西湖 € 游记</title>\r\n</head><body>\r\n"
       "<span class=\"juxauthor\">云游</span>\r\n"
       "<img style=\"display:none\" photo='http://127.0.0.1/p/1.jpg' src=\"x\"/>\r\n"
@@ -36,7 +36,7 @@ const Text& FixedPage() {
 
 // Reads everything the last search offers; checks what must hold for a subject
 // `searched` (the text up to its first zero byte).
-void ReadAll(const yj::RegexObject& regex, const Text& searched, bool gbkSubject) {
+void ReadAll(const yj::RegexObject& regex, const std::string& searched, bool gbkSubject) {
   const int count = regex.MatchCount();
   FUZZ_CHECK(count >= 0);
   const int groups = regex.SubMatchCount();
@@ -44,11 +44,11 @@ void ReadAll(const yj::RegexObject& regex, const Text& searched, bool gbkSubject
   if (count == 0) FUZZ_CHECK(groups == 0);
   for (int match = 0; match <= count + 1 && match <= 200; ++match) {
     long position = 0;
-    const Text value = regex.MatchText(match, &position);
+    const std::string value = regex.MatchText(match, &position);
     if (match < 1 || match > count) FUZZ_CHECK(value.empty());
     FUZZ_CHECK(position == -2 ||
                (position >= 0 && static_cast<size_t>(position) + value.size() <= searched.size()));
-    if (gbkSubject && !value.empty() && value.find('?') == Text::npos) {
+    if (gbkSubject && !value.empty() && value.find('?') == std::string::npos) {
       // A match of a GBK subject converts back to the bytes it was taken from,
       // and its position is found (the lookup may fold the ASCII letters).
       FUZZ_CHECK(position >= 0);
@@ -56,7 +56,7 @@ void ReadAll(const yj::RegexObject& regex, const Text& searched, bool gbkSubject
           std::string_view(searched).substr(static_cast<size_t>(position), value.size()), value));
     }
     for (int group = 0; group <= groups + 1; ++group) {
-      const Text text = regex.SubMatchText(match, group, &position);
+      const std::string text = regex.SubMatchText(match, group, &position);
       if (group < 1 || group > groups) FUZZ_CHECK(text.empty());
       FUZZ_CHECK(text.size() <= searched.size() * 2 + 2);
       (void)regex.SubMatchUtf8(match, group);
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mode % 2 == 0) {
     // A fuzzed page under the article's patterns.
     const std::string page = input.ConsumeRemainingBytesAsString();
-    const Text searched = yj::TextFromBytes(page);
+    const std::string searched = yj::TextFromBytes(page);
     for (const char* pattern : {kTitlePattern, kPicturePattern}) {
       FUZZ_CHECK(regex.Search(pattern, page));
       ReadAll(regex, searched, true);

@@ -10,12 +10,12 @@
 
 #include "fuzz/fuzz_check.h"
 #include "text/codepage.h"
-#include "text/gbk_text.h"
 #include "text/text_helpers.h"
+#include "text/text_operations.h"
 
 namespace {
 
-using yj::Text;
+using std::string;
 
 // 0-based offsets where characters begin, and the text's length at the end.
 std::vector<bool> Boundaries(std::string_view text) {
@@ -46,15 +46,17 @@ size_t CharacterCount(std::string_view text) {
   return count;
 }
 
-void CheckSearches(const Text& subject, const Text& part, const Text& replacement, long start,
-                   std::optional<long> limit, bool ignoreCase) {
+void CheckSearches(const std::string& subject, const std::string& part,
+                   const std::string& replacement, long start, std::optional<long> limit,
+                   bool ignoreCase) {
   const long found = yj::FindText(subject, part, start, false);
   FUZZ_CHECK(found == ReferenceFind(subject, part, start));
   // Ignoring case is searching the lower-cased texts exactly.
   FUZZ_CHECK(yj::FindText(subject, part, start, true) ==
              yj::FindText(yj::LowerAscii(subject), yj::LowerAscii(part), start, false));
 
-  const Text replaced = yj::ReplaceText(subject, part, replacement, start, limit, ignoreCase);
+  const std::string replaced =
+      yj::ReplaceText(subject, part, replacement, start, limit, ignoreCase);
   const size_t untouched =
       start <= 1 ? 0 : std::min(subject.size(), static_cast<size_t>(start - 1));
   FUZZ_CHECK(replaced.compare(0, untouched, subject, 0, untouched) == 0);
@@ -62,35 +64,35 @@ void CheckSearches(const Text& subject, const Text& part, const Text& replacemen
   if (limit == 0) FUZZ_CHECK(replaced == subject);
   if (!part.empty() && !limit && found == -1) FUZZ_CHECK(replaced == subject || ignoreCase);
 
-  const std::vector<Text> items = yj::SplitText(subject, part);
+  const std::vector<std::string> items = yj::SplitText(subject, part);
   if (subject.empty()) FUZZ_CHECK(items.empty());
-  Text joined;
+  std::string joined;
   for (size_t i = 0; i < items.size(); ++i) joined += (i == 0 ? "" : part) + items[i];
   FUZZ_CHECK(joined == subject || joined + part == subject);
 
-  const Text between = yj::TextBetween(subject, part, replacement, start, !ignoreCase);
+  const std::string between = yj::TextBetween(subject, part, replacement, start, !ignoreCase);
   FUZZ_CHECK(between.size() <= subject.size());
-  if (!between.empty()) FUZZ_CHECK(subject.find(between) != Text::npos);
-  const Text many = yj::ReplaceMany(subject, limit, start, !ignoreCase, part, replacement,
-                                    replacement, part, "<br>", " ");
+  if (!between.empty()) FUZZ_CHECK(subject.find(between) != std::string::npos);
+  const std::string many = yj::ReplaceMany(subject, limit, start, !ignoreCase, part, replacement,
+                                           replacement, part, "<br>", " ");
   if (limit == 0) FUZZ_CHECK(many == subject);
 }
 
-void CheckSpacesAndCase(const Text& text) {
-  const Text trimmed = yj::TrimSpaces(text);
-  FUZZ_CHECK(text.find(trimmed) != Text::npos);
+void CheckSpacesAndCase(const std::string& text) {
+  const std::string trimmed = yj::TrimSpaces(text);
+  FUZZ_CHECK(text.find(trimmed) != std::string::npos);
   FUZZ_CHECK(yj::TrimSpaces(trimmed) == trimmed);
   FUZZ_CHECK(trimmed.empty() || (trimmed.front() != ' ' && trimmed.back() != ' '));
-  const Text removed = yj::RemoveSpaces(text);
+  const std::string removed = yj::RemoveSpaces(text);
   // A space byte is never half of a character. (Removing spaces again may find
   // more: two lone A1 bytes that a space kept apart become an ideographic space.)
-  FUZZ_CHECK(removed.find(' ') == Text::npos);
-  const Text lower = yj::LowerAscii(text);
+  FUZZ_CHECK(removed.find(' ') == std::string::npos);
+  const std::string lower = yj::LowerAscii(text);
   FUZZ_CHECK(lower.size() == text.size());
   FUZZ_CHECK(yj::EqualsIgnoringCase(text, lower));
   FUZZ_CHECK(Boundaries(lower) == Boundaries(text));
   (void)yj::TextToInteger(text);
-  FUZZ_CHECK(yj::TextFromBytes(text).find('\0') == Text::npos);
+  FUZZ_CHECK(yj::TextFromBytes(text).find('\0') == std::string::npos);
 }
 
 void CheckConversions(const std::string& bytes) {
@@ -99,7 +101,7 @@ void CheckConversions(const std::string& bytes) {
   // text comes back unchanged.
   const std::u16string units = yj::GbkToUtf16Units(bytes);
   FUZZ_CHECK(units.size() == CharacterCount(bytes));
-  const Text gbk = yj::Utf16UnitsToGbk(units);
+  const std::string gbk = yj::Utf16UnitsToGbk(units);
   FUZZ_CHECK(yj::Utf16UnitsToGbk(yj::GbkToUtf16Units(gbk)) == gbk);
   FUZZ_CHECK(yj::Utf8ToGbkText(yj::GbkToUtf8(gbk)) == gbk);
 
@@ -109,7 +111,7 @@ void CheckConversions(const std::string& bytes) {
   const std::string utf8 = yj::Utf16UnitsToUtf8(fromUtf8);
   FUZZ_CHECK(yj::Utf8ToUtf16Units(utf8) == fromUtf8);
   FUZZ_CHECK(yj::Utf16UnitsToUtf8(yj::Utf8ToUtf16Units(utf8)) == utf8);
-  const Text viaGbk = yj::Utf8ToGbkText(bytes);
+  const std::string viaGbk = yj::Utf8ToGbkText(bytes);
   FUZZ_CHECK(yj::Utf8ToGbkText(yj::GbkToUtf8(viaGbk)) == viaGbk);
 
   // As UTF-16 units (pairs of bytes, low first): lone surrogates included.
@@ -131,9 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool ignoreCase = input.ConsumeBool();
   std::optional<long> limit;
   if (input.ConsumeBool()) limit = input.ConsumeIntegralInRange<long>(-1, 3);
-  const Text part = input.ConsumeRandomLengthString(32);
-  const Text replacement = input.ConsumeRandomLengthString(32);
-  const Text subject = input.ConsumeRemainingBytesAsString();
+  const std::string part = input.ConsumeRandomLengthString(32);
+  const std::string replacement = input.ConsumeRandomLengthString(32);
+  const std::string subject = input.ConsumeRemainingBytesAsString();
 
   CheckSearches(subject, part, replacement, start, limit, ignoreCase);
   CheckSpacesAndCase(subject);

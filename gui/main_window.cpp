@@ -32,7 +32,7 @@
 #include "harvest/harvest.h"
 #include "queue/download_queue.h"
 #include "text/codepage.h"
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 namespace {
@@ -364,7 +364,7 @@ void MainWindow::OnRunFinished(const ArticleRecord& article) {
   ArticleEnded();
 }
 
-void MainWindow::OnPageFailed(const Text& reason) {
+void MainWindow::OnPageFailed(const std::string& reason) {
   progressTimer_->stop();
   status_->ClearProgress();
   status_->SetDetail(ToQString(reason));
@@ -372,7 +372,7 @@ void MainWindow::OnPageFailed(const Text& reason) {
   ArticleEnded();
 }
 
-void MainWindow::OnNotice(const Text& text) {
+void MainWindow::OnNotice(const std::string& text) {
   status_->SetDetail(ToQString(text));
 }
 

@@ -111,8 +111,8 @@ class MainWindow : public QMainWindow {
   void OnPictureStarted(int32_t number, int attempt);
   void OnPictureFinished(const PictureRecord& record);
   void OnRunFinished(const ArticleRecord& article);
-  void OnPageFailed(const Text& reason);
-  void OnNotice(const Text& text);
+  void OnPageFailed(const std::string& reason);
+  void OnNotice(const std::string& text);
   // Redraws the progress from the queue's counters when a download has news.
   void RefreshProgress();
 

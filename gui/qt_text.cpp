@@ -6,12 +6,12 @@
 
 namespace yj {
 
-QString ToQString(const Text& text) {
+QString ToQString(const std::string& text) {
   const std::u16string units = GbkToUtf16Units(text);
   return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
 }
 
-Text ToText(const QString& text) {
+std::string ToText(const QString& text) {
   return Utf16UnitsToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                              static_cast<size_t>(text.size())));
 }

@@ -3,11 +3,11 @@
 
 #include <QString>
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
-QString ToQString(const Text& text);
-Text ToText(const QString& text);
+QString ToQString(const std::string& text);
+std::string ToText(const QString& text);
 
 }  // namespace yj

@@ -83,17 +83,17 @@ void QtWindowPort::Invoke(const std::function<void(MainWindow&)>& task) {
   completion->Wait();
 }
 
-Text QtWindowPort::AddressText() {
-  Text text;
+std::string QtWindowPort::AddressText() {
+  std::string text;
   Invoke([&](MainWindow& window) { text = ToText(window.StartAddress()); });
   return text;
 }
 
-void QtWindowPort::SetStatusText(const Text& text) {
+void QtWindowPort::SetStatusText(const std::string& text) {
   Invoke([&](MainWindow& window) { window.Status().SetPartText(ToQString(text)); });
 }
 
-void QtWindowPort::SetLabel(InfoLabel label, const Text& text) {
+void QtWindowPort::SetLabel(InfoLabel label, const std::string& text) {
   Invoke([&](MainWindow& window) {
     if (QLabel* widget = window.InfoLabelWidget(label)) widget->setText(ToQString(text));
   });
@@ -103,7 +103,7 @@ void QtWindowPort::ClearRows() {
   Invoke([](MainWindow& window) { window.PictureList()->clear(); });
 }
 
-int QtWindowPort::AppendRow(const Text& number) {
+int QtWindowPort::AppendRow(const std::string& number) {
   int row = -1;
   Invoke([&](MainWindow& window) {
     QTreeWidget* list = window.PictureList();
@@ -115,7 +115,7 @@ int QtWindowPort::AppendRow(const Text& number) {
   return row;
 }
 
-void QtWindowPort::SetCell(int row, int column, const Text& text) {
+void QtWindowPort::SetCell(int row, int column, const std::string& text) {
   Invoke([&](MainWindow& window) {
     QTreeWidget* list = window.PictureList();
     QTreeWidgetItem* item = list->topLevelItem(row);
@@ -138,7 +138,7 @@ void QtWindowPort::SetTimerPeriod(int milliseconds) {
   });
 }
 
-void QtWindowPort::ShowMessage(const Text& text, const Text& caption, int flags) {
+void QtWindowPort::ShowMessage(const std::string& text, const std::string& caption, int flags) {
   Invoke([&](MainWindow&) {
     MessageBoxHandler handler;
     {
@@ -186,11 +186,11 @@ void QtWindowPort::RunFinished(const ArticleRecord& article) {
   Invoke([&](MainWindow& window) { window.OnRunFinished(article); });
 }
 
-void QtWindowPort::PageFailed(const Text& reason) {
+void QtWindowPort::PageFailed(const std::string& reason) {
   Invoke([&](MainWindow& window) { window.OnPageFailed(reason); });
 }
 
-void QtWindowPort::Notice(const Text& text) {
+void QtWindowPort::Notice(const std::string& text) {
   Invoke([&](MainWindow& window) { window.OnNotice(text); });
 }
 

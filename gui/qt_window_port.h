@@ -34,15 +34,15 @@ class QtWindowPort : public WindowPort, public std::enable_shared_from_this<QtWi
   // The window is going away; called by it on the UI thread.
   void Detach();
 
-  Text AddressText() override;
-  void SetStatusText(const Text& text) override;
-  void SetLabel(InfoLabel label, const Text& text) override;
+  std::string AddressText() override;
+  void SetStatusText(const std::string& text) override;
+  void SetLabel(InfoLabel label, const std::string& text) override;
   void ClearRows() override;
-  int AppendRow(const Text& number) override;  // -1 once the window has gone
-  void SetCell(int row, int column, const Text& text) override;
+  int AppendRow(const std::string& number) override;  // -1 once the window has gone
+  void SetCell(int row, int column, const std::string& text) override;
   void SetStartEnabled(bool enabled) override;
   void SetTimerPeriod(int milliseconds) override;
-  void ShowMessage(const Text& text, const Text& caption, int flags) override;
+  void ShowMessage(const std::string& text, const std::string& caption, int flags) override;
   void ProcessPendingMessages() override;
   void RequestTick() override;
 
@@ -51,8 +51,8 @@ class QtWindowPort : public WindowPort, public std::enable_shared_from_this<QtWi
   // Only notes the news; the window's progress timer picks it up (TakeProgressNews).
   void ProgressChanged() override;
   void RunFinished(const ArticleRecord& article) override;
-  void PageFailed(const Text& reason) override;
-  void Notice(const Text& text) override;
+  void PageFailed(const std::string& reason) override;
+  void Notice(const std::string& text) override;
 
   // True when a download's counters have moved since the last call (UI thread).
   bool TakeProgressNews() { return progressNews_.exchange(false, std::memory_order_acq_rel); }

@@ -20,7 +20,7 @@ constexpr std::string_view kMusicStartUtf8 = "title=\"背景音乐\" target=\"_b
 constexpr std::string_view kMusicEnd = "</a></div>\r";
 constexpr std::string_view kLineBreakTag = "<br>";
 
-const Text kMusicStart = Utf8ToGbkText(kMusicStartUtf8);
+const std::string kMusicStart = Utf8ToGbkText(kMusicStartUtf8);
 
 bool SameIgnoringAsciiCase(char a, char b) {
   const auto lower = [](char c) {
@@ -102,7 +102,7 @@ ArticlePage Read(std::string_view page, bool utf8) {
 
 }  // namespace
 
-ArticlePage ReadArticlePage(const Text& page) {
+ArticlePage ReadArticlePage(const std::string& page) {
   return Read(page, false);
 }
 

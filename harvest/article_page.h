@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -27,7 +27,7 @@ struct ArticlePage {
   bool pictureListCut = false;
 };
 
-ArticlePage ReadArticlePage(const Text& page);
+ArticlePage ReadArticlePage(const std::string& page);
 // The same reading over the page as UTF-8, for the texts that must keep what
 // GBK cannot hold (an emoji in a caption).
 ArticlePage ReadArticlePageUtf8(std::string_view page);

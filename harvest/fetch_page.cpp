@@ -5,9 +5,9 @@
 
 namespace yj {
 
-FetchedPage FetchPage(const Text& address, const NetworkSettings& settings) {
+FetchedPage FetchPage(const std::string& address, const NetworkSettings& settings) {
   WebRequestReport report;
-  const ByteBuffer body = WebRequestWithReport(address, settings, report);
+  const std::string body = WebRequestWithReport(address, settings, report);
   FetchedPage page;
   page.finalAddress = report.finalAddress.empty() ? std::string(address) : report.finalAddress;
   if (!report.complete || report.status < 200 || report.status >= 300) {
@@ -24,7 +24,7 @@ FetchedPage FetchPage(const Text& address, const NetworkSettings& settings) {
   return page;
 }
 
-Text FetchPageText(const Text& address) {
+std::string FetchPageText(const std::string& address) {
   return TextFromBytes(WebRequest(address));
 }
 

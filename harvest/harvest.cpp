@@ -19,38 +19,38 @@
 namespace yj {
 namespace {
 
-const Text kStatusFetching = Utf8ToGbkText("获取信息...");
-const Text kStatusReady = Utf8ToGbkText("就绪！");
-const Text kInvalidAddress = Utf8ToGbkText("地址无效！");
-const Text kRefusedAddress = Utf8ToGbkText("地址有误！");
-const Text kNoMusic = Utf8ToGbkText("无");
-const Text kSummaryTitle = Utf8ToGbkText("图片标题：");
-const Text kSummaryAuthor = Utf8ToGbkText(" 拍摄作者：");
-const Text kSummaryMusic = Utf8ToGbkText(" 背景音乐:");
-const Text kSummaryNumber = Utf8ToGbkText("图片编号：");
-const Text kSummaryCaption = Utf8ToGbkText("  图片描述：");
-const Text kNoTitle = Utf8ToGbkText("页面中没有文章标题");
-const Text kNoPictures = Utf8ToGbkText("页面中没有图片");
-const Text kWaitingForOtherRun = Utf8ToGbkText("正在等待另一个运行保存同一篇文章…");
+const std::string kStatusFetching = Utf8ToGbkText("获取信息...");
+const std::string kStatusReady = Utf8ToGbkText("就绪！");
+const std::string kInvalidAddress = Utf8ToGbkText("地址无效！");
+const std::string kRefusedAddress = Utf8ToGbkText("地址有误！");
+const std::string kNoMusic = Utf8ToGbkText("无");
+const std::string kSummaryTitle = Utf8ToGbkText("图片标题：");
+const std::string kSummaryAuthor = Utf8ToGbkText(" 拍摄作者：");
+const std::string kSummaryMusic = Utf8ToGbkText(" 背景音乐:");
+const std::string kSummaryNumber = Utf8ToGbkText("图片编号：");
+const std::string kSummaryCaption = Utf8ToGbkText("  图片描述：");
+const std::string kNoTitle = Utf8ToGbkText("页面中没有文章标题");
+const std::string kNoPictures = Utf8ToGbkText("页面中没有图片");
+const std::string kWaitingForOtherRun = Utf8ToGbkText("正在等待另一个运行保存同一篇文章…");
 constexpr const char* kMessageCaption = "no";
 
 // "<what> <path>：<why>", for the failures of the local file system.
-Text LocalFailure(const char* whatUtf8, const std::filesystem::path& path, int error) {
+std::string LocalFailure(const char* whatUtf8, const std::filesystem::path& path, int error) {
   return Utf8ToGbkText(std::string(whatUtf8) + " " + path.string() + "：") + ReasonFromErrno(error);
 }
 
-Text CutListNotice(size_t count) {
+std::string CutListNotice(size_t count) {
   return Utf8ToGbkText("页面过大，图片列表可能不完整：只读出了前" + std::to_string(count) +
                        "个图片");
 }
 
-Text OtherFolderNotice(const Text& taken, const Text& used) {
+std::string OtherFolderNotice(const std::string& taken, const std::string& used) {
   return Utf8ToGbkText("文件夹“" + GbkToUtf8(taken) + "”存有另一篇同名文章，这篇存入“" +
                        GbkToUtf8(used) + "”");
 }
 
 // The window's own failure report: "就绪！" and the message box; the reason follows.
-Text ReportInvalidPage(WindowPort& window, const Text& reason) {
+std::string ReportInvalidPage(WindowPort& window, const std::string& reason) {
   window.SetStatusText(kStatusReady);
   window.ShowMessage(kInvalidAddress, kMessageCaption, kMessageExclamation);
   return reason;
@@ -58,14 +58,14 @@ Text ReportInvalidPage(WindowPort& window, const Text& reason) {
 
 // Nothing can be saved on this disk: no message box (the page is fine), only
 // the reason.
-Text ReportLocalFailure(WindowPort& window, const Text& reason) {
+std::string ReportLocalFailure(WindowPort& window, const std::string& reason) {
   window.SetStatusText(kStatusReady);
   return reason;
 }
 
 // Runs the harvest up to the hand-over to the download queue; on failure, why.
-std::optional<Text> Harvest(const std::shared_ptr<ProgramState>& state,
-                            const std::shared_ptr<WindowPort>& window) {
+std::optional<std::string> Harvest(const std::shared_ptr<ProgramState>& state,
+                                   const std::shared_ptr<WindowPort>& window) {
   ProgramState& s = *state;
   // Local failures are local: an output directory that cannot take files is
   // reported before the network is asked for anything.
@@ -74,7 +74,7 @@ std::optional<Text> Harvest(const std::shared_ptr<ProgramState>& state,
   }
 
   window->SetStatusText(kStatusFetching);
-  const Text address = window->AddressText();
+  const std::string address = window->AddressText();
   const FetchedPage fetched = FetchPage(address, s.network);
   const ArticlePage page = ReadArticlePage(fetched.text);
   if (page.title.empty()) {
@@ -89,7 +89,7 @@ std::optional<Text> Harvest(const std::shared_ptr<ProgramState>& state,
       ReadArticlePageUtf8(fetched.utf8.empty() ? GbkToUtf8(fetched.text) : fetched.utf8));
   // The article's own folder is reused; one that holds another article of the
   // same title is not.
-  const Text titleFolder = ArticleFolderName(page.title);
+  const std::string titleFolder = ArticleFolderName(page.title);
   const ClaimedFolder claimed =
       ClaimArticleFolder(s.baseDirectory, titleFolder, s.article.finalAddress);
   s.articleFolder = claimed.name;
@@ -97,7 +97,7 @@ std::optional<Text> Harvest(const std::shared_ptr<ProgramState>& state,
   const int folderError = claimed.error;
   s.article.folderName = GbkToUtf8(s.articleFolder);
   s.article.folder = folderPath;
-  const Text music = page.music.empty() ? kNoMusic : Text(page.music);
+  const std::string music = page.music.empty() ? kNoMusic : std::string(page.music);
   window->SetLabel(InfoLabel::kMusic, music);
   window->SetLabel(InfoLabel::kTitle, page.title);
   window->SetLabel(InfoLabel::kAuthor, page.author);
@@ -118,11 +118,11 @@ std::optional<Text> Harvest(const std::shared_ptr<ProgramState>& state,
   }
   window->SetStartEnabled(false);
 
-  Text summary =
+  std::string summary =
       kSummaryTitle + page.title + kSummaryAuthor + page.author + kSummaryMusic + music + "\r\n";
   const int32_t count = s.pictureCount;
   for (int32_t i = 1; i <= count; ++i) {
-    const Text number = IntegerToText(i);
+    const std::string number = IntegerToText(i);
     const PagePicture& picture = page.pictures[static_cast<size_t>(i - 1)];
     const int row = window->AppendRow(number);
     window->SetCell(row, 1, picture.caption);
@@ -164,7 +164,7 @@ void HarvestArticle(const std::shared_ptr<ProgramState>& state,
   // On success the download queue clears `busy` when the run ends. A failed
   // harvest clears it before the front end hears of the failure, so that it may
   // start again from there.
-  const std::optional<Text> failure = Harvest(state, window);
+  const std::optional<std::string> failure = Harvest(state, window);
   if (!failure) return;
   state->busy.store(false, std::memory_order_release);
   window->PageFailed(failure->empty() ? kInvalidAddress : *failure);

@@ -30,7 +30,7 @@ fs::path ExecutableDirectory() {
   return directory;
 }
 
-Text SiteDomainSetting() {
+std::string SiteDomainSetting() {
   const char* value = std::getenv(kSiteDomainVariable);
   if (value == nullptr || *value == '\0') return kDefaultSiteDomain;
   return Utf8ToGbkText(value);

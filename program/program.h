@@ -29,7 +29,7 @@ std::filesystem::path ProgramDirectory();
 
 // The domain an accepted address must contain: YUNJING_SITE_DOMAIN, else
 // kDefaultSiteDomain.
-Text SiteDomainSetting();
+std::string SiteDomainSetting();
 
 // True when a file can be created in `directory` (tried, not guessed from the mode
 // bits: a read-only mount or an access list says no even to a privileged user).

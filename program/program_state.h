@@ -15,7 +15,7 @@
 #include "net/socket/tcp_socket.h"
 #include "net/socket/winsock_session.h"
 #include "queue/picture_pause.h"
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -32,7 +32,7 @@ struct ProgramState {
   TcpSocket tcpSocket;  // used by one download at a time (the window's one-picture queue)
 
   // The picture list of the current harvest; entry i - 1 is picture i.
-  std::vector<Text> pictureUrls;  // absolute addresses, GBK
+  std::vector<std::string> pictureUrls;  // absolute addresses, GBK
   std::vector<std::filesystem::path> picturePaths;
   int32_t pictureCount = 0;
 
@@ -41,7 +41,7 @@ struct ProgramState {
   int32_t failedCount = 0;
   bool tickRunning = false;
 
-  Text currentUrl;
+  std::string currentUrl;
   std::filesystem::path currentPath;
 
   // Progress of the running download (one at a time), written by the worker,
@@ -55,7 +55,7 @@ struct ProgramState {
   // ends the run; a tick outside a run does nothing.
   std::atomic<bool> downloadRunActive{false};
 
-  Text articleFolder;  // GBK, the folder's name as the summary file has it
+  std::string articleFolder;  // GBK, the folder's name as the summary file has it
   // The article of the current run with every picture's outcome; written by
   // the harvest before the run, by the tick during it (UI thread).
   ArticleRecord article;
@@ -66,7 +66,7 @@ struct ProgramState {
 
   // Settings: the domain an accepted address must contain, and the directory that
   // receives the article folders.
-  Text siteDomain = kDefaultSiteDomain;
+  std::string siteDomain = kDefaultSiteDomain;
   std::filesystem::path baseDirectory = ".";
   int receiveTimeoutSeconds = kDefaultTransferTimeoutSeconds;
   int jobs = 1;                   // pictures at once (the window keeps 1)

@@ -92,17 +92,17 @@ void LoopWindowPort::SetTickHandler(UiLoop::Task tick) {
   tick_ = std::move(tick);
 }
 
-Text LoopWindowPort::AddressText() {
-  Text text;
+std::string LoopWindowPort::AddressText() {
+  std::string text;
   loop_->Invoke([&] { text = view_->AddressText(); });
   return text;
 }
 
-void LoopWindowPort::SetStatusText(const Text& text) {
+void LoopWindowPort::SetStatusText(const std::string& text) {
   loop_->Invoke([&] { view_->SetStatusText(text); });
 }
 
-void LoopWindowPort::SetLabel(InfoLabel label, const Text& text) {
+void LoopWindowPort::SetLabel(InfoLabel label, const std::string& text) {
   loop_->Invoke([&] { view_->SetLabel(label, text); });
 }
 
@@ -110,13 +110,13 @@ void LoopWindowPort::ClearRows() {
   loop_->Invoke([&] { view_->ClearRows(); });
 }
 
-int LoopWindowPort::AppendRow(const Text& number) {
+int LoopWindowPort::AppendRow(const std::string& number) {
   int row = -1;
   loop_->Invoke([&] { row = view_->AppendRow(number); });
   return row;
 }
 
-void LoopWindowPort::SetCell(int row, int column, const Text& text) {
+void LoopWindowPort::SetCell(int row, int column, const std::string& text) {
   loop_->Invoke([&] { view_->SetCell(row, column, text); });
 }
 
@@ -131,7 +131,7 @@ void LoopWindowPort::SetTimerPeriod(int milliseconds) {
   });
 }
 
-void LoopWindowPort::ShowMessage(const Text& text, const Text& caption, int flags) {
+void LoopWindowPort::ShowMessage(const std::string& text, const std::string& caption, int flags) {
   loop_->Invoke([&] { view_->ShowMessage(text, caption, flags); });
 }
 
@@ -161,12 +161,12 @@ void LoopWindowPort::RunFinished(const ArticleRecord& article) {
   NoteRunEnded();
 }
 
-void LoopWindowPort::PageFailed(const Text& reason) {
+void LoopWindowPort::PageFailed(const std::string& reason) {
   loop_->Invoke([&] { view_->PageFailed(reason); });
   NoteRunEnded();
 }
 
-void LoopWindowPort::Notice(const Text& text) {
+void LoopWindowPort::Notice(const std::string& text) {
   loop_->Invoke([&] { view_->Notice(text); });
 }
 

@@ -54,15 +54,15 @@ class LoopWindowPort : public WindowPort {
   LoopWindowPort(std::shared_ptr<UiLoop> loop, std::shared_ptr<WindowPort> view);
   void SetTickHandler(UiLoop::Task tick);
 
-  Text AddressText() override;
-  void SetStatusText(const Text& text) override;
-  void SetLabel(InfoLabel label, const Text& text) override;
+  std::string AddressText() override;
+  void SetStatusText(const std::string& text) override;
+  void SetLabel(InfoLabel label, const std::string& text) override;
   void ClearRows() override;
-  int AppendRow(const Text& number) override;
-  void SetCell(int row, int column, const Text& text) override;
+  int AppendRow(const std::string& number) override;
+  void SetCell(int row, int column, const std::string& text) override;
   void SetStartEnabled(bool enabled) override;
   void SetTimerPeriod(int milliseconds) override;
-  void ShowMessage(const Text& text, const Text& caption, int flags) override;
+  void ShowMessage(const std::string& text, const std::string& caption, int flags) override;
   void ProcessPendingMessages() override {}
   void RequestTick() override;
 
@@ -72,8 +72,8 @@ class LoopWindowPort : public WindowPort {
   // to the progress hook.
   void ProgressChanged() override;
   void RunFinished(const ArticleRecord& article) override;
-  void PageFailed(const Text& reason) override;
-  void Notice(const Text& text) override;
+  void PageFailed(const std::string& reason) override;
+  void Notice(const std::string& text) override;
 
   // Called on the download thread after every ProgressChanged; set once before
   // any worker thread can call in.

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "article/article_record.h"
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -25,17 +25,17 @@ class WindowPort {
  public:
   virtual ~WindowPort() = default;
 
-  virtual Text AddressText() = 0;
-  virtual void SetStatusText(const Text& text) = 0;
-  virtual void SetLabel(InfoLabel label, const Text& text) = 0;
+  virtual std::string AddressText() = 0;
+  virtual void SetStatusText(const std::string& text) = 0;
+  virtual void SetLabel(InfoLabel label, const std::string& text) = 0;
   virtual void ClearRows() = 0;
   // Appends a row whose first column holds `number`; returns its 0-based index.
-  virtual int AppendRow(const Text& number) = 0;
-  virtual void SetCell(int row, int column, const Text& text) = 0;
+  virtual int AppendRow(const std::string& number) = 0;
+  virtual void SetCell(int row, int column, const std::string& text) = 0;
   virtual void SetStartEnabled(bool enabled) = 0;
   // Period of the queue's timer in milliseconds; 0 stops it.
   virtual void SetTimerPeriod(int milliseconds) = 0;
-  virtual void ShowMessage(const Text& text, const Text& caption, int flags) = 0;
+  virtual void ShowMessage(const std::string& text, const std::string& caption, int flags) = 0;
   // Lets the front end handle what is pending on the calling thread (nothing off the UI thread).
   virtual void ProcessPendingMessages() = 0;
   // Asks for a queue tick on the UI thread as soon as possible (a download ended).
@@ -56,11 +56,11 @@ class WindowPort {
   // The harvest gave nothing to download, and why (called after the
   // message box is dismissed): page not reachable, no title, no pictures, an
   // output directory that cannot be written.
-  virtual void PageFailed(const Text& /*reason*/) {}
+  virtual void PageFailed(const std::string& /*reason*/) {}
   // Something the user should know that is no failure: a picture list cut short
   // by the expression engine, a wait for another run on the same folder, where
   // the files go.
-  virtual void Notice(const Text& /*text*/) {}
+  virtual void Notice(const std::string& /*text*/) {}
 };
 
 }  // namespace yj

@@ -11,12 +11,12 @@
 namespace yj {
 namespace {
 
-const Text kHarvestDonePrefix = Utf8ToGbkText("获取完成，共");
-const Text kDownloadingPrefix = Utf8ToGbkText("正在下载第");
-const Text kPicturesSuffix = Utf8ToGbkText("个图片");
-const Text kAllDonePrefix = Utf8ToGbkText("下载完成，共");
-const Text kFailedPrefix = Utf8ToGbkText("，失败");
-const Text kFailedSuffix = Utf8ToGbkText("个");
+const std::string kHarvestDonePrefix = Utf8ToGbkText("获取完成，共");
+const std::string kDownloadingPrefix = Utf8ToGbkText("正在下载第");
+const std::string kPicturesSuffix = Utf8ToGbkText("个图片");
+const std::string kAllDonePrefix = Utf8ToGbkText("下载完成，共");
+const std::string kFailedPrefix = Utf8ToGbkText("，失败");
+const std::string kFailedSuffix = Utf8ToGbkText("个");
 
 void SetRun(ProgramState& state, std::shared_ptr<DownloadRun> run) {
   std::lock_guard lock(state.runMutex);
@@ -137,8 +137,8 @@ void EndRun(const std::shared_ptr<ProgramState>& state, const std::shared_ptr<Wi
 
 }  // namespace
 
-Text CompletionText(int32_t pictureCount, int32_t failedCount) {
-  Text text = kAllDonePrefix + IntegerToText(pictureCount) + kPicturesSuffix;
+std::string CompletionText(int32_t pictureCount, int32_t failedCount) {
+  std::string text = kAllDonePrefix + IntegerToText(pictureCount) + kPicturesSuffix;
   if (failedCount > 0) text += kFailedPrefix + IntegerToText(failedCount) + kFailedSuffix;
   return text;
 }

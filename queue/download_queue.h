@@ -32,7 +32,7 @@ void OnTimerTick(const std::shared_ptr<ProgramState>& state,
 
 // The status text of a finished run: "下载完成，共N个图片", followed by
 // "，失败M个" when M pictures could not be saved.
-Text CompletionText(int32_t pictureCount, int32_t failedCount);
+std::string CompletionText(int32_t pictureCount, int32_t failedCount);
 
 // The progress of the pictures now arriving, in picture order; any thread.
 struct PictureProgress {

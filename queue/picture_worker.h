@@ -9,13 +9,13 @@
 #include <filesystem>
 
 #include "net/web/fetch_picture.h"
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
 struct PictureJob {
-  int32_t number = 0;  // from 1
-  Text address;        // absolute, GBK
+  int32_t number = 0;   // from 1
+  std::string address;  // absolute, GBK
   std::filesystem::path target;
   bool keepComplete = false;  // --continue
   int timeoutSeconds = kDefaultTransferTimeoutSeconds;

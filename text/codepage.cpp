@@ -219,13 +219,13 @@ std::string Utf16UnitsToUtf8(std::u16string_view utf16) {
   return out;
 }
 
-Text Utf16UnitsToGbk(std::u16string_view utf16) {
+std::string Utf16UnitsToGbk(std::u16string_view utf16) {
   std::u16string composed;
   if (HasCombiningMark(utf16)) {
     composed = PrecomposeForGbk(utf16);
     utf16 = composed;
   }
-  Text out;
+  std::string out;
   out.reserve(utf16.size() * 2);
   IconvHandle& handle = GbkFromUtf16();
   if (!handle.valid()) {
@@ -292,7 +292,7 @@ std::string GbkToUtf8(std::string_view gbk) {
   return Utf16UnitsToUtf8(GbkToUtf16Units(gbk));
 }
 
-Text Utf8ToGbkText(std::string_view utf8) {
+std::string Utf8ToGbkText(std::string_view utf8) {
   return Utf16UnitsToGbk(Utf8ToUtf16Units(utf8));
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -18,10 +18,10 @@ std::string Utf16UnitsToUtf8(std::u16string_view utf16);
 
 // A base letter followed by a combining mark is written as the precomposed
 // character where code page 936 has one (pinyin vowels with tone marks).
-Text Utf16UnitsToGbk(std::u16string_view utf16);
+std::string Utf16UnitsToGbk(std::u16string_view utf16);
 std::u16string GbkToUtf16Units(std::string_view gbk);
 
 std::string GbkToUtf8(std::string_view gbk);
-Text Utf8ToGbkText(std::string_view utf8);
+std::string Utf8ToGbkText(std::string_view utf8);
 
 }  // namespace yj

@@ -165,7 +165,9 @@ struct RegexObject::MatchList {
     }
     return std::u16string_view(subject).substr(start, end - start);
   }
-  Text PairText(size_t match, size_t pair) const { return Utf16UnitsToGbk(PairUnits(match, pair)); }
+  std::string PairText(size_t match, size_t pair) const {
+    return Utf16UnitsToGbk(PairUnits(match, pair));
+  }
 };
 
 RegexObject::RegexObject() = default;
@@ -185,12 +187,12 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, boo
   engine->ignoreCase = !caseSensitive;
   engine->multiline = multiline;
   engine->global = global;
-  const Text resolved =
+  const std::string resolved =
       quotePlaceholder ? ResolveQuotePlaceholder(TextFromBytes(pattern)) : TextFromBytes(pattern);
   engine->pattern = GbkToUtf16Units(resolved);
 
   // Taken before anything is stored: `subject` may view this object's own copy.
-  Text subjectText = TextFromBytes(subject);
+  std::string subjectText = TextFromBytes(subject);
 
   uint32_t options = kBaseCompileOptions;
   if (engine->ignoreCase) options |= PCRE2_CASELESS;
@@ -253,11 +255,11 @@ std::string RegexObject::SubMatchUtf8(int matchIndex, int groupIndex) const {
       matches_->PairUnits(static_cast<size_t>(matchIndex - 1), static_cast<size_t>(groupIndex)));
 }
 
-Text RegexObject::GetPattern() const {
-  return engine_ ? Utf16UnitsToGbk(engine_->pattern) : Text();
+std::string RegexObject::GetPattern() const {
+  return engine_ ? Utf16UnitsToGbk(engine_->pattern) : std::string();
 }
 
-Text RegexObject::ReplaceMatches(std::string_view replacement) const {
+std::string RegexObject::ReplaceMatches(std::string_view replacement) const {
   if (!engine_ || engine_->code == nullptr) return {};
   const std::u16string ownSubject = matches_ ? std::u16string() : GbkToUtf16Units(subjectCopy_);
   const std::u16string_view subject = matches_ ? matches_->subject : ownSubject;
@@ -299,8 +301,8 @@ int RegexObject::MatchCount() const {
   return matches_ ? static_cast<int>(matches_->Count()) : 0;
 }
 
-Text RegexObject::MatchText(int matchIndex, long* position) const {
-  Text value;
+std::string RegexObject::MatchText(int matchIndex, long* position) const {
+  std::string value;
   size_t firstIndex = 0;
   if (matches_ && matchIndex >= 1) {
     const auto match = static_cast<size_t>(matchIndex - 1);
@@ -311,8 +313,8 @@ Text RegexObject::MatchText(int matchIndex, long* position) const {
   return value;
 }
 
-Text RegexObject::SubMatchText(int matchIndex, int groupIndex, long* position) const {
-  Text value;
+std::string RegexObject::SubMatchText(int matchIndex, int groupIndex, long* position) const {
+  std::string value;
   size_t firstIndex = 0;
   if (matches_ && matchIndex >= 1) {
     const auto match = static_cast<size_t>(matchIndex - 1);
@@ -335,7 +337,7 @@ int RegexObject::SubMatchCount() const {
 // match's true byte offset. The lookup folds ASCII case only when the search
 // itself was case-sensitive, and compares exactly otherwise. Gives the 0-based
 // offset, or -2 when the value is not found.
-long RegexObject::BytePosition(const Text& value, size_t firstIndex) const {
+long RegexObject::BytePosition(const std::string& value, size_t firstIndex) const {
   const bool foldCase = engine_ && !engine_->ignoreCase;
   return FindText(subjectCopy_, value, static_cast<long>(firstIndex), foldCase) - 1;
 }

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -39,16 +39,16 @@ class RegexObject {
               bool multiline = true, bool global = true, bool quotePlaceholder = false);
   // The pattern of the last search after the placeholder step, kept also when the
   // engine rejected it; empty before the first search.
-  Text GetPattern() const;
+  std::string GetPattern() const;
   // The subject of the last search with its matches replaced; "$1" and "${1}"
   // stand for a group, "$$" for a dollar sign. Empty without a usable search.
-  Text ReplaceMatches(std::string_view replacement) const;
+  std::string ReplaceMatches(std::string_view replacement) const;
   int MatchCount() const;
   // Match and group indexes count from 1. `position` receives the 0-based byte
   // offset in the searched text, looked up from the engine's UTF-16 index of the
   // whole match (-2 when the value is not found there).
-  Text MatchText(int matchIndex, long* position = nullptr) const;
-  Text SubMatchText(int matchIndex, int groupIndex, long* position = nullptr) const;
+  std::string MatchText(int matchIndex, long* position = nullptr) const;
+  std::string SubMatchText(int matchIndex, int groupIndex, long* position = nullptr) const;
   int SubMatchCount() const;
   // True when the last Search stopped early because the engine ran into one of
   // its limits (or out of memory): the page may hold matches beyond the ones
@@ -68,11 +68,11 @@ class RegexObject {
  private:
   struct Engine;
   struct MatchList;
-  long BytePosition(const Text& value, size_t firstIndex) const;
+  long BytePosition(const std::string& value, size_t firstIndex) const;
 
   std::shared_ptr<const Engine> engine_;
   std::shared_ptr<const MatchList> matches_;
-  Text subjectCopy_;
+  std::string subjectCopy_;
   bool utf8Subject_ = false;    // subjectCopy_ holds UTF-8 (SearchUtf8)
   bool utf8Requested_ = false;  // the next Search is one of SearchUtf8
 };

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 namespace {

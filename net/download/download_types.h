@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -81,15 +81,15 @@ class RateLimit;
 struct PictureRequest {
   // The picture's address: GBK text as the page gives it, made absolute by the
   // harvest. Bytes outside ASCII are sent as percent-encoded UTF-8.
-  Text address;
+  std::string address;
   // The file to write through target + ".tmp"; empty selects memory mode (the
   // body goes to `data`, no file is touched).
   std::filesystem::path target;
   bool renameIfExists = false;  // pick a free name instead of replacing the target
   int32_t flushThreshold = kDefaultFlushThreshold;
   bool sizeOnly = false;  // ask for the size only: bytesTotal is set, no body is read
-  Text cookie;            // sent as a Cookie line when not empty
-  ByteBuffer* data = nullptr;
+  std::string cookie;     // sent as a Cookie line when not empty
+  std::string* data = nullptr;
   int connectTimeoutSeconds = kDefaultTransferTimeoutSeconds;
   int receiveTimeoutSeconds = kDefaultTransferTimeoutSeconds;  // without a byte
   // A try that averages under lowSpeedBytes per second over lowSpeedSeconds ends.
@@ -102,7 +102,7 @@ struct PictureRequest {
 
 struct DownloadOutcome {
   DownloadResult result = DownloadResult::kConnectFailed;
-  Text reason;              // GBK, empty when saved; says why otherwise (see failure_reason.h)
+  std::string reason;       // GBK, empty when saved; says why otherwise (see failure_reason.h)
   int httpStatus = 0;       // the final answer's status, 0 when none came
   int64_t bytes = 0;        // size of the saved file (or of the announced body in size-only mode)
   std::string contentType;  // the final answer's Content-Type, as sent

@@ -9,19 +9,19 @@
 namespace yj {
 namespace {
 
-Text Gbk(std::string_view utf8) {
+std::string Gbk(std::string_view utf8) {
   return Utf8ToGbkText(utf8);
 }
 
 }  // namespace
 
-Text ReasonHttpStatus(int status, std::string_view phrase) {
+std::string ReasonHttpStatus(int status, std::string_view phrase) {
   std::string text = "HTTP " + std::to_string(status);
   if (!phrase.empty()) text += " " + std::string(phrase);
   return Gbk(text);
 }
 
-Text ReasonFromErrno(int error) {
+std::string ReasonFromErrno(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
@@ -62,57 +62,57 @@ Text ReasonFromErrno(int error) {
   return Gbk(text != nullptr ? text : "error " + std::to_string(error));
 }
 
-Text ReasonNotImage(std::string_view declaredType) {
+std::string ReasonNotImage(std::string_view declaredType) {
   const std::string type = declaredType.empty() ? "未声明类型" : std::string(declaredType);
   return Gbk("不是图片（" + type + "）");
 }
 
-Text ReasonTimeout() {
+std::string ReasonTimeout() {
   return Gbk("超时：长时间没有收到数据");
 }
-Text ReasonConnectTimeout() {
+std::string ReasonConnectTimeout() {
   return Gbk("连接超时");
 }
-Text ReasonTooSlow() {
+std::string ReasonTooSlow() {
   return Gbk("速度过低：60秒内平均不到1 KiB/s");
 }
-Text ReasonBrokenOff() {
+std::string ReasonBrokenOff() {
   return Gbk("连接中断，文件不完整");
 }
-Text ReasonTooLong() {
+std::string ReasonTooLong() {
   return Gbk("收到的数据多于服务器声明的长度");
 }
-Text ReasonHostNotFound() {
+std::string ReasonHostNotFound() {
   return Gbk("找不到主机");
 }
-Text ReasonCertificate() {
+std::string ReasonCertificate() {
   return Gbk("证书不受信任");
 }
-Text ReasonNoTls() {
+std::string ReasonNoTls() {
   return Gbk("服务器不说 HTTPS（也许只支持 http://）");
 }
-Text ReasonTlsHandshake() {
+std::string ReasonTlsHandshake() {
   return Gbk("无法与服务器建立 HTTPS 加密连接");
 }
-Text ReasonTooManyRedirects() {
+std::string ReasonTooManyRedirects() {
   return Gbk("重定向次数过多");
 }
-Text ReasonInsecureRedirect() {
+std::string ReasonInsecureRedirect() {
   return Gbk("拒绝从 HTTPS 重定向到 HTTP");
 }
-Text ReasonPageTooBig() {
+std::string ReasonPageTooBig() {
   return Gbk("页面过大");
 }
-Text ReasonBadAddress() {
+std::string ReasonBadAddress() {
   return Gbk("地址无效");
 }
-Text ReasonBadAnswer() {
+std::string ReasonBadAnswer() {
   return Gbk("服务器的应答无效");
 }
-Text ReasonNoLength() {
+std::string ReasonNoLength() {
   return Gbk("服务器没有声明长度");
 }
-Text ReasonResumeMismatch() {
+std::string ReasonResumeMismatch() {
   return Gbk("服务器的续传范围与部分文件不符");
 }
 

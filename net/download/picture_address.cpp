@@ -4,7 +4,7 @@
 
 namespace yj {
 
-std::string EncodeAddressForWire(const Text& gbkAddress) {
+std::string EncodeAddressForWire(const std::string& gbkAddress) {
   bool ascii = true;
   for (unsigned char byte : gbkAddress) ascii = ascii && byte < 0x80;
   if (ascii) return gbkAddress;

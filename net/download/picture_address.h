@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
 // The GBK address with every byte run outside ASCII turned into percent-encoded
 // UTF-8 ("图" -> "%E5%9B%BE"); an ASCII address comes back byte for byte.
-std::string EncodeAddressForWire(const Text& gbkAddress);
+std::string EncodeAddressForWire(const std::string& gbkAddress);
 
 }  // namespace yj

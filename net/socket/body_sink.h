@@ -8,13 +8,13 @@
 #include <string_view>
 
 #include "net/download/partial_file.h"
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
 struct SinkPlace {
   bool memoryMode = false;
-  ByteBuffer* data = nullptr;  // memory mode: replaced by the body; may be null
+  std::string* data = nullptr;  // memory mode: replaced by the body; may be null
   std::filesystem::path partial;
   PartialOrigin origin;      // recorded when the partial file starts afresh
   bool startAfresh = false;  // truncate the partial file instead of continuing it

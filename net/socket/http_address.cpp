@@ -28,17 +28,17 @@ bool StartsWithNumber(std::string_view text) {
 
 }  // namespace
 
-std::optional<HttpAddress> ParseHttpAddress(const Text& address) {
+std::optional<HttpAddress> ParseHttpAddress(const std::string& address) {
   if (address.compare(0, kScheme.size(), kScheme) != 0) return std::nullopt;
   for (unsigned char byte : address) {
     if (byte <= 0x20 || byte == 0x7F) return std::nullopt;
   }
   if (FindText(address, "/", static_cast<long>(kScheme.size()) + 1) == -1) return std::nullopt;
 
-  const std::vector<Text> members = SplitText(address, "/");
+  const std::vector<std::string> members = SplitText(address, "/");
   if (members.size() < 3 || members[2].empty()) return std::nullopt;
   HttpAddress parts;
-  const Text& hostPart = members[2];
+  const std::string& hostPart = members[2];
   const long colon = FindText(hostPart, ":");
   if (colon == -1) {
     parts.host = hostPart;
@@ -54,7 +54,7 @@ std::optional<HttpAddress> ParseHttpAddress(const Text& address) {
     parts.hostValue = parts.host + ":" + IntegerToText(port);
   }
   parts.lastSegment = members.back();
-  const Text prefix = Text(kScheme) + parts.hostValue + "/";
+  const std::string prefix = std::string(kScheme) + parts.hostValue + "/";
   parts.requestPath = ReplaceText(address, prefix, "", 1, 1);
   return parts;
 }

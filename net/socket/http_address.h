@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <optional>
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
 struct HttpAddress {
-  Text host;
+  std::string host;
   uint16_t port = 80;
-  Text hostValue;    // the Host line: the host, or host ":" port in decimal
-  Text requestPath;  // the address without "http://", host value and "/"
-  Text lastSegment;  // the last "/"-separated member
+  std::string hostValue;    // the Host line: the host, or host ":" port in decimal
+  std::string requestPath;  // the address without "http://", host value and "/"
+  std::string lastSegment;  // the last "/"-separated member
 };
 
 // Accepts "http://host[:port]/path" (the path may be empty) without control
@@ -23,6 +23,6 @@ struct HttpAddress {
 // optional sign first) modulo 65536, so "h:0080" connects to port 80 but its
 // host value "h:80" no longer matches the address, and the request path is
 // then the whole address.
-std::optional<HttpAddress> ParseHttpAddress(const Text& address);
+std::optional<HttpAddress> ParseHttpAddress(const std::string& address);
 
 }  // namespace yj

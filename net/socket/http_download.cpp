@@ -30,7 +30,7 @@ constexpr std::string_view kBlankLine = "\r\n\r\n";
 // One receive takes up to this much; the buffer is made once per call.
 constexpr size_t kBulkReceiveBytes = 256 * 1024;
 
-DownloadOutcome Failure(DownloadResult result, Text reason, int httpStatus = 0) {
+DownloadOutcome Failure(DownloadResult result, std::string reason, int httpStatus = 0) {
   DownloadOutcome outcome;
   outcome.result = result;
   outcome.reason = std::move(reason);
@@ -39,7 +39,7 @@ DownloadOutcome Failure(DownloadResult result, Text reason, int httpStatus = 0) 
 }
 
 // Why a receive ended without bytes: no byte in time, the peer gone, or an error.
-Text ReceiveFailureReason(long got) {
+std::string ReceiveFailureReason(long got) {
   if (got == 0) return ReasonBrokenOff();
   const int error = TcpSocket::LastError();
   if (error == ETIMEDOUT) return ReasonTimeout();
@@ -47,7 +47,7 @@ Text ReceiveFailureReason(long got) {
   return ReasonFromErrno(error);
 }
 
-Text ConnectFailureReason() {
+std::string ConnectFailureReason() {
   const int error = TcpSocket::LastError();
   if (error == kErrorInvalidArgument) return ReasonHostNotFound();
   if (error == ETIMEDOUT) return ReasonConnectTimeout();
@@ -86,7 +86,7 @@ struct Job {
 
 struct Answer {
   AnswerHead head;
-  ByteBuffer bytes;       // the head and the body bytes that came with it
+  std::string bytes;      // the head and the body bytes that came with it
   size_t bodyOffset = 0;  // where those body bytes start
 
   std::string_view BodyStart() const { return std::string_view(bytes).substr(bodyOffset); }
@@ -110,7 +110,7 @@ std::optional<Answer> ReceiveHead(Job& job, DownloadOutcome& failure) {
     const size_t searchFrom = answer.bytes.size() < 3 ? 0 : answer.bytes.size() - 3;
     answer.bytes.append(job.buffer.data(), static_cast<size_t>(got));
     const size_t blank = answer.bytes.find(kBlankLine, searchFrom);
-    if (blank != ByteBuffer::npos && blank + kBlankLine.size() <= kMaxHeaderBytes) {
+    if (blank != std::string::npos && blank + kBlankLine.size() <= kMaxHeaderBytes) {
       answer.head = ParseAnswerHead(std::string_view(answer.bytes).substr(0, blank));
       answer.bodyOffset = blank + kBlankLine.size();
       return answer;
@@ -243,7 +243,7 @@ Verdict Judge(Job& job, const AnswerHead& head, int64_t offset, BodyPlan& plan,
 DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& plan) {
   const int status = answer.head.status;
   std::string contentType(answer.head.Field("Content-Type").value_or(""));
-  auto ending = [&](DownloadResult result, Text reason) {
+  auto ending = [&](DownloadResult result, std::string reason) {
     DownloadOutcome outcome = Failure(result, std::move(reason), status);
     outcome.contentType = contentType;
     return outcome;
@@ -274,7 +274,7 @@ DownloadOutcome TransferBody(Job& job, const Answer& answer, const BodyPlan& pla
   // A 416 that completes the partial file has no body of its own to take.
   const bool bodyCounts = status != 416;
   int64_t received = plan.base;
-  ByteBuffer release;
+  std::string release;
   // Passes `bytes` through the picture check into the sink; false when the call ends.
   std::optional<DownloadOutcome> stop;
   auto take = [&](std::string_view bytes) {
@@ -359,7 +359,8 @@ bool SaysClose(const AnswerHead& head) {
 
 // Sends the request for the bytes from `offset` on and handles the answer.
 Verdict Exchange(Job& job, int64_t offset, DownloadOutcome& outcome) {
-  const Text request = offset > 0 ? ResumeRequestText(job.address, job.request.cookie, offset)
+  const std::string request = offset > 0
+                                  ? ResumeRequestText(job.address, job.request.cookie, offset)
                                   : FreshRequestText(job.address, job.request.cookie);
   if (!job.socket.Send(request)) {
     job.peerClosed = true;

@@ -8,8 +8,8 @@
 namespace yj {
 namespace {
 
-ByteBuffer FirstBytes(const std::filesystem::path& file, int64_t size) {
-  ByteBuffer bytes(static_cast<size_t>(std::min<int64_t>(size, kImageSignatureBytes)), '\0');
+std::string FirstBytes(const std::filesystem::path& file, int64_t size) {
+  std::string bytes(static_cast<size_t>(std::min<int64_t>(size, kImageSignatureBytes)), '\0');
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   const ssize_t got = fd < 0 ? -1 : read(fd, bytes.data(), bytes.size());
   if (fd >= 0) close(fd);
@@ -25,7 +25,7 @@ ImageGate::ImageGate(bool check, int64_t base, const std::filesystem::path& part
   fromPartial_ = held_.size();
 }
 
-ImageCheck ImageGate::Pass(std::string_view bytes, bool atEnd, ByteBuffer& release) {
+ImageCheck ImageGate::Pass(std::string_view bytes, bool atEnd, std::string& release) {
   release.clear();
   if (open_) return ImageCheck::kImage;
   held_.append(bytes);

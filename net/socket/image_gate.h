@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "net/download/image_signature.h"
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -22,11 +22,11 @@ class ImageGate {
   // check has just been passed (the held bytes and these), else it is empty
   // and `bytes` may be written. kNeedMore: held. kNotImage: refused. `atEnd`:
   // no more bytes come, so the check must decide.
-  ImageCheck Pass(std::string_view bytes, bool atEnd, ByteBuffer& release);
+  ImageCheck Pass(std::string_view bytes, bool atEnd, std::string& release);
 
  private:
   bool open_ = true;
-  ByteBuffer held_;
+  std::string held_;
   size_t fromPartial_ = 0;  // how many of the held bytes are in the partial file already
 };
 

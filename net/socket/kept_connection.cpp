@@ -22,7 +22,7 @@ bool LooksUsable(int handle) {
 
 }  // namespace
 
-bool KeptConnection::TakeFor(const Text& host, uint16_t port, TcpSocket& into) {
+bool KeptConnection::TakeFor(const std::string& host, uint16_t port, TcpSocket& into) {
   if (!Holds()) return false;
   const bool fresh = std::chrono::steady_clock::now() - idleSince_ <= idleLimit_;
   if (host != host_ || port != port_ || !fresh || !LooksUsable(socket_.Handle())) {
@@ -33,7 +33,7 @@ bool KeptConnection::TakeFor(const Text& host, uint16_t port, TcpSocket& into) {
   return true;
 }
 
-void KeptConnection::Keep(const Text& host, uint16_t port, TcpSocket& from) {
+void KeptConnection::Keep(const std::string& host, uint16_t port, TcpSocket& from) {
   socket_ = std::move(from);
   host_ = host;
   port_ = port;

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "net/socket/tcp_socket.h"
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -28,16 +28,16 @@ class KeptConnection {
 
   // Moves the kept connection to `into` (which holds no socket) when it leads to
   // host:port and still looks usable; otherwise closes it. True when moved.
-  bool TakeFor(const Text& host, uint16_t port, TcpSocket& into);
+  bool TakeFor(const std::string& host, uint16_t port, TcpSocket& into);
   // Keeps the connection `from` holds (to host:port); `from` is left empty.
-  void Keep(const Text& host, uint16_t port, TcpSocket& from);
+  void Keep(const std::string& host, uint16_t port, TcpSocket& from);
   void Close();
   bool Holds() const { return socket_.Handle() != 0 && socket_.Handle() != -1; }
 
  private:
   std::chrono::milliseconds idleLimit_;
   TcpSocket socket_;
-  Text host_;
+  std::string host_;
   uint16_t port_ = 0;
   std::chrono::steady_clock::time_point idleSince_{};
 };

@@ -5,8 +5,8 @@ namespace {
 
 // The cookie comes from answers of other servers: control bytes (above all CR
 // and LF, which would start header lines of their own) never reach the wire.
-Text CookieValue(const Text& cookie) {
-  Text value;
+std::string CookieValue(const std::string& cookie) {
+  std::string value;
   for (unsigned char byte : cookie) {
     if (byte >= 0x20 && byte != 0x7F) value += static_cast<char>(byte);
   }
@@ -15,8 +15,8 @@ Text CookieValue(const Text& cookie) {
 
 }  // namespace
 
-Text FreshRequestText(const HttpAddress& address, const Text& cookie) {
-  Text request = "GET /" + address.requestPath + " HTTP/1.1\r\n";
+std::string FreshRequestText(const HttpAddress& address, const std::string& cookie) {
+  std::string request = "GET /" + address.requestPath + " HTTP/1.1\r\n";
   request += "Accept: */*\r\n";
   request += "Accept-Language: zh-cn\r\n";
   request += "Host: " + address.hostValue + "\r\n";
@@ -26,8 +26,9 @@ Text FreshRequestText(const HttpAddress& address, const Text& cookie) {
   return request;
 }
 
-Text ResumeRequestText(const HttpAddress& address, const Text& cookie, int64_t offset) {
-  Text request = "GET /" + address.requestPath + " HTTP/1.1\r\n";
+std::string ResumeRequestText(const HttpAddress& address, const std::string& cookie,
+                              int64_t offset) {
+  std::string request = "GET /" + address.requestPath + " HTTP/1.1\r\n";
   request += "Host: " + address.hostValue + "\r\n";
   request += "Accept: */*\r\n";
   request += "User-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n";

@@ -74,7 +74,7 @@ Readiness WaitFor(int handle, short events, int timeoutSeconds) {
 
 // Dotted IPv4 text first, then a name lookup. A host that does not resolve sets
 // the last error to 10022 and leaves the network alone.
-bool ResolveHost(const Text& host, in_addr& address) {
+bool ResolveHost(const std::string& host, in_addr& address) {
   const std::string name = TextFromBytes(host);
   if (!name.empty() && inet_pton(AF_INET, name.c_str(), &address) == 1) return true;
   if (!name.empty()) {
@@ -139,7 +139,7 @@ bool ConnectNonBlocking(int handle, const sockaddr_in& where, int timeoutSeconds
   return true;
 }
 
-void DescribeAddress(const sockaddr_in& from, Text& address, uint16_t& port) {
+void DescribeAddress(const sockaddr_in& from, std::string& address, uint16_t& port) {
   char dotted[INET_ADDRSTRLEN] = {};
   if (inet_ntop(AF_INET, &from.sin_addr, dotted, sizeof dotted) == nullptr) dotted[0] = '\0';
   address = dotted;
@@ -148,7 +148,7 @@ void DescribeAddress(const sockaddr_in& from, Text& address, uint16_t& port) {
 
 // getsockname or getpeername into a dotted address and a port.
 template <typename Query>
-bool QueryAddress(int handle, Query query, Text& address, uint16_t& port) {
+bool QueryAddress(int handle, Query query, std::string& address, uint16_t& port) {
   sockaddr_in found{};
   socklen_t length = sizeof found;
   if (EnsureOpen(handle)) {
@@ -213,7 +213,7 @@ bool TcpSocket::Create(bool udp) {
   return true;
 }
 
-bool TcpSocket::Bind(uint16_t port, const Text& address) {
+bool TcpSocket::Bind(uint16_t port, const std::string& address) {
   in_addr local{};
   local.s_addr = htonl(INADDR_ANY);
   if (!address.empty()) {
@@ -232,7 +232,7 @@ bool TcpSocket::Bind(uint16_t port, const Text& address) {
   return true;
 }
 
-bool TcpSocket::Connect(const Text& host, uint16_t port, int timeoutSeconds) {
+bool TcpSocket::Connect(const std::string& host, uint16_t port, int timeoutSeconds) {
   in_addr remote{};
   if (!ResolveHost(host, remote)) return false;
   if (!EnsureOpen(handle_)) return false;
@@ -282,7 +282,7 @@ bool TcpSocket::Send(std::string_view bytes, int timeoutSeconds) {
   return true;
 }
 
-bool TcpSocket::Receive(ByteBuffer& bytes, int timeoutSeconds) {
+bool TcpSocket::Receive(std::string& bytes, int timeoutSeconds) {
   bytes.clear();
   if (!EnsureOpen(handle_)) return false;
   bytes.resize(kReceiveBlockBytes);
@@ -346,7 +346,7 @@ bool TcpSocket::Accept(TcpSocket& into) {
   return true;
 }
 
-long TcpSocket::SendTo(std::string_view bytes, const Text& host, uint16_t port) {
+long TcpSocket::SendTo(std::string_view bytes, const std::string& host, uint16_t port) {
   in_addr remote{};
   if (!ResolveHost(host, remote)) return 0;
   if (!EnsureOpen(handle_)) return -1;
@@ -363,10 +363,11 @@ long TcpSocket::SendTo(std::string_view bytes, const Text& host, uint16_t port) 
   return static_cast<long>(sent);
 }
 
-ByteBuffer TcpSocket::ReceiveFrom(Text& fromAddress, uint16_t& fromPort, int timeoutSeconds) {
+std::string TcpSocket::ReceiveFrom(std::string& fromAddress, uint16_t& fromPort,
+                                   int timeoutSeconds) {
   Readiness ready = WaitFor(handle_, POLLIN, timeoutSeconds);
   if (ready == Readiness::kTimedOut) return {};
-  ByteBuffer bytes(kReceiveBlockBytes, '\0');
+  std::string bytes(kReceiveBlockBytes, '\0');
   sockaddr_in from{};
   socklen_t length = sizeof from;
   ssize_t got = -1;
@@ -387,11 +388,11 @@ ByteBuffer TcpSocket::ReceiveFrom(Text& fromAddress, uint16_t& fromPort, int tim
   return bytes;
 }
 
-bool TcpSocket::LocalAddress(Text& address, uint16_t& port) const {
+bool TcpSocket::LocalAddress(std::string& address, uint16_t& port) const {
   return QueryAddress(handle_, getsockname, address, port);
 }
 
-bool TcpSocket::PeerAddress(Text& address, uint16_t& port) const {
+bool TcpSocket::PeerAddress(std::string& address, uint16_t& port) const {
   return QueryAddress(handle_, getpeername, address, port);
 }
 

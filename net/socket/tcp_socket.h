@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -37,13 +37,14 @@ class TcpSocket {
   TcpSocket Copy() const;
 
   bool Create(bool udp = false);
-  bool Bind(uint16_t port, const Text& address = {});
+  bool Bind(uint16_t port, const std::string& address = {});
   // Waits at most `timeoutSeconds` for the connection, whether the socket is
   // blocking or not; a blocking socket is blocking again afterwards.
-  bool Connect(const Text& host, uint16_t port, int timeoutSeconds = kDefaultSocketTimeoutSeconds);
+  bool Connect(const std::string& host, uint16_t port,
+               int timeoutSeconds = kDefaultSocketTimeoutSeconds);
   void Close();
   bool Send(std::string_view bytes, int timeoutSeconds = kDefaultSocketTimeoutSeconds);
-  bool Receive(ByteBuffer& bytes, int timeoutSeconds = kDefaultSocketTimeoutSeconds);
+  bool Receive(std::string& bytes, int timeoutSeconds = kDefaultSocketTimeoutSeconds);
   // Bulk reading into the caller's buffer: whatever is waiting, up to
   // `capacity` bytes, after a wait of up to `timeoutSeconds` for the first one.
   // Returns the count, 0 when the peer has closed, -1 on failure (LastError is
@@ -53,11 +54,11 @@ class TcpSocket {
   int Handle() const { return handle_; }
   int Handle(int newHandle);
   bool Accept(TcpSocket& into);
-  long SendTo(std::string_view bytes, const Text& host, uint16_t port);
-  ByteBuffer ReceiveFrom(Text& fromAddress, uint16_t& fromPort,
-                         int timeoutSeconds = kDefaultSocketTimeoutSeconds);
-  bool LocalAddress(Text& address, uint16_t& port) const;
-  bool PeerAddress(Text& address, uint16_t& port) const;
+  long SendTo(std::string_view bytes, const std::string& host, uint16_t port);
+  std::string ReceiveFrom(std::string& fromAddress, uint16_t& fromPort,
+                          int timeoutSeconds = kDefaultSocketTimeoutSeconds);
+  bool LocalAddress(std::string& address, uint16_t& port) const;
+  bool PeerAddress(std::string& address, uint16_t& port) const;
   bool EnableBroadcast();
   static int LastError();
 

@@ -6,10 +6,10 @@
 
 namespace yj {
 
-Text HostFromAddress(std::string_view address, bool keepPort) {
-  Text text = LowerAscii(address);
+std::string HostFromAddress(std::string_view address, bool keepPort) {
+  std::string text = LowerAscii(address);
   if (text.empty() || text.back() != '/') text += '/';
-  Text host;
+  std::string host;
   if (text.starts_with("https://")) {
     host = TextBetween(text, "https://", "/");
   } else {
@@ -24,7 +24,7 @@ Text HostFromAddress(std::string_view address, bool keepPort) {
 }
 
 int PortFromAddress(std::string_view address) {
-  const Text host = HostFromAddress(address, true);
+  const std::string host = HostFromAddress(address, true);
   long lastColon = -1;
   for (long at = FindText(host, ":"); at != -1; at = FindText(host, ":", at + 1)) lastColon = at;
   if (lastColon != -1) {
@@ -37,11 +37,11 @@ int PortFromAddress(std::string_view address) {
   return LowerAscii(address.substr(0, 5)) == "https" ? 443 : 80;
 }
 
-Text PathFromAddress(std::string_view address) {
+std::string PathFromAddress(std::string_view address) {
   const long a = FindText(address, HostFromAddress(address), 1, true);
   const long b = FindText(address, "/", a);
   if (b == -1) return "/";
-  return Text(address.substr(static_cast<size_t>(b - 1)));
+  return std::string(address.substr(static_cast<size_t>(b - 1)));
 }
 
 }  // namespace yj

@@ -6,10 +6,10 @@
 namespace yj {
 
 std::optional<BracketedHost> BracketedHostOf(std::string_view address) {
-  const Text hostAndPort = HostFromAddress(address, true);
+  const std::string hostAndPort = HostFromAddress(address, true);
   if (!hostAndPort.starts_with("[")) return std::nullopt;
   const size_t close = hostAndPort.find(']');
-  if (close == Text::npos) return std::nullopt;
+  if (close == std::string::npos) return std::nullopt;
   BracketedHost result;
   result.host = hostAndPort.substr(0, close + 1);
   const std::string_view rest = std::string_view(hostAndPort).substr(close + 1);

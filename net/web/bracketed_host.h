@@ -6,12 +6,12 @@
 #include <optional>
 #include <string_view>
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
 struct BracketedHost {
-  Text host;  // "[::1]", brackets kept, lower case
+  std::string host;  // "[::1]", brackets kept, lower case
   int port = 0;
 };
 

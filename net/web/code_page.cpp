@@ -4,9 +4,9 @@
 
 namespace yj {
 
-ByteBuffer Utf8ToUtf16(const ByteBuffer& utf8) {
+std::string Utf8ToUtf16(const std::string& utf8) {
   const std::u16string units = Utf8ToUtf16Units(utf8);
-  ByteBuffer bytes(units.size() * 2, '\0');
+  std::string bytes(units.size() * 2, '\0');
   for (size_t i = 0; i < units.size(); ++i) {
     bytes[2 * i] = static_cast<char>(units[i] & 0xFF);
     bytes[2 * i + 1] = static_cast<char>(units[i] >> 8);
@@ -14,8 +14,8 @@ ByteBuffer Utf8ToUtf16(const ByteBuffer& utf8) {
   return bytes;
 }
 
-ByteBuffer Utf8ToGbk(const ByteBuffer& utf8) {
-  const ByteBuffer wide = Utf8ToUtf16(utf8);
+std::string Utf8ToGbk(const std::string& utf8) {
+  const std::string wide = Utf8ToUtf16(utf8);
   std::u16string units(wide.size() / 2, u'\0');
   for (size_t i = 0; i < units.size(); ++i) {
     units[i] = static_cast<char16_t>(static_cast<unsigned char>(wide[2 * i]) |

@@ -2,18 +2,18 @@
 
 namespace yj {
 
-Text MergeCookies(Text& cookies, Text& returnedCookies) {
+std::string MergeCookies(std::string& cookies, std::string& returnedCookies) {
   cookies = RemoveSpaces(cookies);
   returnedCookies = RemoveSpaces(returnedCookies);
-  const std::vector<Text> oldItems = SplitText(cookies, ";");
-  std::vector<Text> newItems = SplitText(returnedCookies, ";");
+  const std::vector<std::string> oldItems = SplitText(cookies, ";");
+  std::vector<std::string> newItems = SplitText(returnedCookies, ";");
   // The list grows while it is searched: of several old items with one name only
   // the first is taken over.
-  for (const Text& item : oldItems) {
+  for (const std::string& item : oldItems) {
     if (!HasCookieName(newItems, CookieName(item))) newItems.push_back(item);
   }
-  Text merged;
-  for (const Text& item : newItems) {
+  std::string merged;
+  for (const std::string& item : newItems) {
     if (item.ends_with("=deleted")) continue;
     merged += item;
     merged += "; ";
@@ -24,23 +24,23 @@ Text MergeCookies(Text& cookies, Text& returnedCookies) {
   return merged;
 }
 
-Text CookieName(std::string_view item) {
+std::string CookieName(std::string_view item) {
   const long equals = FindText(item, "=");
   if (equals == -1) return TrimSpaces(item);
   return TrimSpaces(item.substr(0, static_cast<size_t>(equals - 1)));
 }
 
-bool HasCookieName(const std::vector<Text>& items, std::string_view name) {
-  for (const Text& item : items) {
+bool HasCookieName(const std::vector<std::string>& items, std::string_view name) {
+  for (const std::string& item : items) {
     if (CookieName(item) == name) return true;
   }
   return false;
 }
 
-Text UniqueJoin(std::string_view text, std::string_view separator) {
-  std::vector<Text> seen;
-  Text result;
-  for (Text& item : SplitText(text, separator)) {
+std::string UniqueJoin(std::string_view text, std::string_view separator) {
+  std::vector<std::string> seen;
+  std::string result;
+  for (std::string& item : SplitText(text, separator)) {
     if (IndexOfText(seen, item) != -1) continue;
     result += item;
     result += separator;
@@ -50,7 +50,7 @@ Text UniqueJoin(std::string_view text, std::string_view separator) {
   return result;
 }
 
-long IndexOfText(const std::vector<Text>& list, std::string_view text) {
+long IndexOfText(const std::vector<std::string>& list, std::string_view text) {
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i] == text) return static_cast<long>(i) + 1;
   }

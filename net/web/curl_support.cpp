@@ -55,7 +55,7 @@ bool IsInsecureRedirect(std::string_view currentUrl, std::string_view location) 
   return StartsWithNoCase(target, "http:");
 }
 
-Text ReasonForCurlCode(CURLcode code, CURL* handle, const char* errorBuffer) {
+std::string ReasonForCurlCode(CURLcode code, CURL* handle, const char* errorBuffer) {
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:

@@ -11,7 +11,7 @@
 
 #include "net/download/answer_head.h"
 #include "net/download/network_settings.h"
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -46,7 +46,7 @@ bool IsInsecureRedirect(std::string_view currentUrl, std::string_view location);
 
 // The reason for a failed transfer that no answer explains: certificate,
 // refused, time-out, no such host, ... (`errorBuffer`: CURLOPT_ERRORBUFFER).
-Text ReasonForCurlCode(CURLcode code, CURL* handle, const char* errorBuffer);
+std::string ReasonForCurlCode(CURLcode code, CURL* handle, const char* errorBuffer);
 
 // Whether the TCP connection (and for https the TLS handshake) was made.
 bool ConnectionMade(CURL* handle, bool secure);

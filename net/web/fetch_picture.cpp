@@ -14,7 +14,7 @@ namespace {
 
 // "http://" then a host name or IPv4 address: the form the socket download
 // takes. An IPv6 literal ("http://[::1]/") it would misread, so it never gets one.
-bool IsPlainHttpAddress(const Text& address) {
+bool IsPlainHttpAddress(const std::string& address) {
   constexpr std::string_view kScheme = "http://";
   return address.starts_with(kScheme) && address.size() > kScheme.size() &&
          address[kScheme.size()] != '[';

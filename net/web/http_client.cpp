@@ -77,8 +77,8 @@ struct Exchange {
   CURL* handle = nullptr;
   bool followRedirects = true;
   long maxBodyBytes = 0;
-  ByteBuffer body;
-  Text headers;
+  std::string body;
+  std::string headers;
   bool headersDone = false;       // the blank line of the current answer has come
   bool sawAnswer = false;         // some status line has come
   int status = 0;                 // of the current answer
@@ -128,8 +128,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     exchange.sawAnswer = true;
     exchange.redirecting = false;
     const size_t space = line.find(' ');
-    exchange.status =
-        space == std::string_view::npos ? 0 : std::atoi(Text(line.substr(space + 1)).c_str());
+    exchange.status = space == std::string_view::npos
+                          ? 0
+                          : std::atoi(std::string(line.substr(space + 1)).c_str());
   } else if (exchange.headersDone) {
     return total;  // trailer lines after a chunked body
   } else if (exchange.status / 100 == 3 && exchange.status != 304 &&
@@ -170,10 +171,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 // A header line as curl must be given it to send it unchanged: curl drops a
 // line "Name:" with nothing after the colon, but sends "Name;" as "Name:".
-Text CurlHeaderLine(const Text& line) {
+std::string CurlHeaderLine(const std::string& line) {
   const size_t colon = line.find(':');
-  if (colon == Text::npos) return line;
-  if (line.find_first_not_of(" \t", colon + 1) != Text::npos) return line;
+  if (colon == std::string::npos) return line;
+  if (line.find_first_not_of(" \t", colon + 1) != std::string::npos) return line;
   return line.substr(0, colon) + ";";
 }
 
@@ -203,8 +204,8 @@ bool Connected(CURL* handle) {
 
 // Why an exchange did not complete, in the user's words; a failure on the way
 // to the proxy (`proxy`: the one in use, empty for none) names the proxy.
-Text ReasonFor(HttpOutcome outcome, CURLcode code, const Exchange& exchange, CURL* handle,
-               const char* errorBuffer, const std::string& proxy) {
+std::string ReasonFor(HttpOutcome outcome, CURLcode code, const Exchange& exchange, CURL* handle,
+                      const char* errorBuffer, const std::string& proxy) {
   if (outcome == HttpOutcome::kComplete) return {};
   const bool badTarget = code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL;
   if (!proxy.empty() &&
@@ -247,7 +248,7 @@ HttpAnswer PerformHttp(const HttpCall& call) {
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   curl_slist* lines = nullptr;
-  for (const Text& line : call.headerLines) {
+  for (const std::string& line : call.headerLines) {
     if (line.empty()) continue;
     curl_slist* longer = curl_slist_append(lines, CurlHeaderLine(line).c_str());
     if (longer == nullptr) break;

@@ -22,7 +22,7 @@
 
 #include "net/download/network_settings.h"
 #include "net/web/web_request.h"
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -43,12 +43,12 @@ struct HttpCall {
   std::string url;    // "http://host[:port]/path" or "https://…", path already percent-encoded
   bool post = false;  // verb POST, else GET
   bool sendBody = false;  // a body (possibly empty) follows the header block, with Content-Length
-  ByteBuffer body;
-  Text userAgent;
-  std::vector<Text> headerLines;  // "Name: value" each, without CR LF
-  std::optional<Text> proxy;      // "host:port", used for http urls only; empty: none
-  NetworkSettings network;        // the program's proxy and trusted CAs
-  bool useCookieStore = true;     // false: no cookie is sent from or kept in the store
+  std::string body;
+  std::string userAgent;
+  std::vector<std::string> headerLines;  // "Name: value" each, without CR LF
+  std::optional<std::string> proxy;      // "host:port", used for http urls only; empty: none
+  NetworkSettings network;               // the program's proxy and trusted CAs
+  bool useCookieStore = true;            // false: no cookie is sent from or kept in the store
   bool followRedirects = true;
 };
 
@@ -63,12 +63,12 @@ enum class HttpOutcome {
 
 struct HttpAnswer {
   HttpOutcome outcome = HttpOutcome::kNotConnected;
-  ByteBuffer body;   // empty unless kBrokenOff or kComplete
-  Text headerBlock;  // status line and header lines of the final answer, each ended by CR LF
-  int status = 0;    // of the final answer; 0 when none came
+  std::string body;         // empty unless kBrokenOff or kComplete
+  std::string headerBlock;  // status line and header lines of the final answer, each ended by CR LF
+  int status = 0;           // of the final answer; 0 when none came
   std::string reasonPhrase;
   std::string finalUrl;  // the address of the final answer, after redirects
-  Text reason;           // GBK, why the exchange failed or broke off; empty when complete
+  std::string reason;    // GBK, why the exchange failed or broke off; empty when complete
 };
 
 HttpAnswer PerformHttp(const HttpCall& call);

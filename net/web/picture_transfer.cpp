@@ -38,7 +38,7 @@ enum class Plan {
 
 // The address as it goes on the wire: bytes outside ASCII as percent-encoded
 // UTF-8, and the blanks and control bytes no address may hold encoded as well.
-std::string WireAddress(const Text& address) {
+std::string WireAddress(const std::string& address) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string wire;
   for (const unsigned char byte : EncodeAddressForWire(address)) {
@@ -103,9 +103,9 @@ class Attempt {
   bool TakeBody(std::string_view bytes);
   bool ReleaseHeld(bool atEnd);
   bool OpenPartial();
-  void Fail(DownloadResult result, Text reason);
+  void Fail(DownloadResult result, std::string reason);
   // `reason` as the proxy's when one carries this picture.
-  Text OnTheWayToProxy(const Text& reason) const;
+  std::string OnTheWayToProxy(const std::string& reason) const;
   void FinishAfterPerform(CURLcode code);
   void FinishBody();
   void Touch() { lastByte_ = std::chrono::steady_clock::now(); }
@@ -143,7 +143,7 @@ class Attempt {
   std::chrono::steady_clock::time_point lastByte_ = std::chrono::steady_clock::now();
 };
 
-void Attempt::Fail(DownloadResult result, Text reason) {
+void Attempt::Fail(DownloadResult result, std::string reason) {
   plan_ = Plan::kFailed;
   outcome_.result = result;
   outcome_.reason = std::move(reason);
@@ -476,7 +476,7 @@ void Attempt::FinishAfterPerform(CURLcode code) {
       default:
         break;
     }
-    Text reason = ReasonForCurlCode(code, handle_, errorBuffer_);
+    std::string reason = ReasonForCurlCode(code, handle_, errorBuffer_);
     if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_CONNECT ||
         code == CURLE_PROXY) {
       reason = OnTheWayToProxy(reason);
@@ -485,7 +485,7 @@ void Attempt::FinishAfterPerform(CURLcode code) {
   }
 }
 
-Text Attempt::OnTheWayToProxy(const Text& reason) const {
+std::string Attempt::OnTheWayToProxy(const std::string& reason) const {
   return ProxyFailureReason(ProxyFor(session_.settings(), url_), reason);
 }
 

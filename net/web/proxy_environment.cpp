@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 namespace {

@@ -51,7 +51,7 @@ std::string ProxyDisplayName(std::string_view proxy) {
   return name;
 }
 
-Text ProxyFailureReason(std::string_view proxy, const Text& reason) {
+std::string ProxyFailureReason(std::string_view proxy, const std::string& reason) {
   if (proxy.empty()) return reason;
   return Utf8ToGbkText("代理服务器 " + ProxyDisplayName(proxy) + "：") + reason;
 }

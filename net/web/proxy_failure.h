@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -15,7 +15,7 @@ namespace yj {
 std::string ProxyDisplayName(std::string_view proxy);
 
 // "代理服务器 <name>：<reason>" when `proxy` is not empty, else `reason`.
-Text ProxyFailureReason(std::string_view proxy, const Text& reason);
+std::string ProxyFailureReason(std::string_view proxy, const std::string& reason);
 
 // Why `proxy` cannot be a proxy address (UTF-8); nothing when it can: a host,
 // an optional port, and a scheme (when given) that libcurl speaks to proxies.

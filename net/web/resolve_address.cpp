@@ -20,8 +20,8 @@ std::string ResolveAddress(std::string_view base, std::string_view reference) {
   if (!url) return {};
   // A browser sends what lies outside ASCII as percent-encoded UTF-8; the page's
   // bytes are GBK, so they are encoded here, where it is still known.
-  const std::string baseText = EncodeAddressForWire(Text(base));
-  const std::string referenceText = EncodeAddressForWire(Text(reference));
+  const std::string baseText = EncodeAddressForWire(std::string(base));
+  const std::string referenceText = EncodeAddressForWire(std::string(reference));
   // Spaces are taken as they stand (a page may hold them); the transfer encodes them.
   constexpr unsigned int kFlags = CURLU_ALLOW_SPACE;
   if (curl_url_set(url.get(), CURLUPART_URL, baseText.c_str(), kFlags) != CURLUE_OK) return {};

@@ -42,7 +42,8 @@ std::string EncodePath(std::string_view path) {
 
 // Adds the lines the request always carries to the caller's header text; every
 // test is case-sensitive and every added line is preceded by CR LF.
-Text CompleteHeaderText(Text headers, const Text& address, const Text* cookies) {
+std::string CompleteHeaderText(std::string headers, const std::string& address,
+                               const std::string* cookies) {
   if (!ContainsText(headers, "Referer:")) {
     headers += (headers.empty() ? "Referer: " : "\r\nReferer: ") + address;
   }
@@ -55,21 +56,21 @@ Text CompleteHeaderText(Text headers, const Text& address, const Text* cookies) 
   return headers;
 }
 
-Text AgentFor(const Text& headers) {
+std::string AgentFor(const std::string& headers) {
   if (!ContainsText(headers, "User-Agent:", true)) return kDefaultUserAgent;
-  Text agent = TrimSpaces(TextBetween(headers, "User-Agent:", "\r\n"));
+  std::string agent = TrimSpaces(TextBetween(headers, "User-Agent:", "\r\n"));
   if (agent.empty()) agent = ValueAfterColon(headers);
   return agent;
 }
 
-bool AnnouncesUtf8(const ByteBuffer& body, const Text& responseHeaders) {
+bool AnnouncesUtf8(const std::string& body, const std::string& responseHeaders) {
   const size_t at = body.find("utf-8");
-  if (at != ByteBuffer::npos && at < kUtf8BodyWindow) return true;
+  if (at != std::string::npos && at < kUtf8BodyWindow) return true;
   return ContainsText(responseHeaders, "utf-8", true);
 }
 
 // The pair of a Set-Cookie value: the text before its first ";", trimmed.
-Text CookiePair(std::string_view value) {
+std::string CookiePair(std::string_view value) {
   const size_t semicolon = value.find(';');
   return TrimSpaces(value.substr(0, semicolon));
 }
@@ -80,11 +81,12 @@ struct Context {
   WebRequestReport* report = nullptr;
 };
 
-ByteBuffer Request(const Text& address, int method, const Text& postText, Text* cookies,
-                   Text* returnedCookies, Text* extraHeaders, Text* redirectAddress,
-                   bool noRedirect, ByteBuffer* postBytes, const std::optional<Text>& proxy,
-                   Text* responseHeaders, int followUps, const Context& context) {
-  const Text givenHeaders = extraHeaders != nullptr ? *extraHeaders : Text();
+std::string Request(const std::string& address, int method, const std::string& postText,
+                    std::string* cookies, std::string* returnedCookies, std::string* extraHeaders,
+                    std::string* redirectAddress, bool noRedirect, std::string* postBytes,
+                    const std::optional<std::string>& proxy, std::string* responseHeaders,
+                    int followUps, const Context& context) {
+  const std::string givenHeaders = extraHeaders != nullptr ? *extraHeaders : std::string();
   const bool secure = IsSecureAddress(address);
   const std::optional<BracketedHost> bracketed = BracketedHostOf(address);
   const int port = bracketed ? bracketed->port : PortFromAddress(address);
@@ -94,8 +96,8 @@ ByteBuffer Request(const Text& address, int method, const Text& postText, Text* 
     if (context.report != nullptr) context.report->reason = ReasonBadAddress();
     return {};
   }
-  const Text host = bracketed ? bracketed->host : HostFromAddress(address);
-  const Text path = PathFromAddress(address);
+  const std::string host = bracketed ? bracketed->host : HostFromAddress(address);
+  const std::string path = PathFromAddress(address);
 
   HttpCall call;
   call.url = (secure ? "https://" : "http://") + host;
@@ -107,11 +109,11 @@ ByteBuffer Request(const Text& address, int method, const Text& postText, Text* 
   call.network = context.network;
   call.useCookieStore = cookies == nullptr;
   call.followRedirects = !noRedirect;
-  const Text headerText = CompleteHeaderText(givenHeaders, address, cookies);
+  const std::string headerText = CompleteHeaderText(givenHeaders, address, cookies);
   call.headerLines = SplitText(headerText, "\r\n");
   call.sendBody = method != 0;
   if (call.sendBody) {
-    call.body = postBytes != nullptr ? *postBytes : ByteBuffer();
+    call.body = postBytes != nullptr ? *postBytes : std::string();
     if (call.body.empty()) call.body = postText;
   }
 
@@ -132,23 +134,23 @@ ByteBuffer Request(const Text& address, int method, const Text& postText, Text* 
 
   // A header block that did not come, or would not fit the 5000-byte buffer,
   // leaves the buffer's 5000 spaces.
-  Text rawHeaders(kHeaderBufferBytes, ' ');
+  std::string rawHeaders(kHeaderBufferBytes, ' ');
   if (answer.outcome != HttpOutcome::kFailed) {
-    Text block = TextFromBytes(answer.headerBlock);
+    std::string block = TextFromBytes(answer.headerBlock);
     if (block.size() < kHeaderBufferBytes) rawHeaders = std::move(block);
   }
-  const ByteBuffer body = std::move(answer.body);
+  const std::string body = std::move(answer.body);
 
   // The head read as fields: only a Location field is a redirect address (not
   // Content-Location), and every Set-Cookie field, in any letter case and with
   // or without attributes, gives its name=value pair.
   const AnswerHead head = ParseAnswerHead(rawHeaders);
-  Text location = redirectAddress != nullptr ? *redirectAddress : Text();
-  Text setCookies;
+  std::string location = redirectAddress != nullptr ? *redirectAddress : std::string();
+  std::string setCookies;
   for (const HeaderField& field : head.fields) {
     if (EqualsIgnoringCase(field.name, "Location")) location = TrimSpaces(field.value);
     if (!EqualsIgnoringCase(field.name, "Set-Cookie")) continue;
-    const Text pair = CookiePair(field.value);
+    const std::string pair = CookiePair(field.value);
     if (pair.empty()) continue;
     if (!setCookies.empty()) setCookies += "; ";
     setCookies += pair;
@@ -161,7 +163,7 @@ ByteBuffer Request(const Text& address, int method, const Text& postText, Text* 
   if (redirectAddress != nullptr) *redirectAddress = location;
 
   if (TextBetween(rawHeaders, "HTTP/1.1 ", " Moved") == "301") {
-    const Text next = location + path;
+    const std::string next = location + path;
     if (redirectAddress != nullptr) redirectAddress->clear();
     // A server that keeps answering 301 is not asked again without end.
     if (followUps >= kMaxMovedFollowUps) {
@@ -184,16 +186,17 @@ ByteBuffer Request(const Text& address, int method, const Text& postText, Text* 
 
 }  // namespace
 
-ByteBuffer WebRequest(const Text& address, int method, const Text& postText, Text* cookies,
-                      Text* returnedCookies, Text* extraHeaders, Text* redirectAddress,
-                      bool noRedirect, ByteBuffer* postBytes, const std::optional<Text>& proxy,
-                      Text* responseHeaders) {
+std::string WebRequest(const std::string& address, int method, const std::string& postText,
+                       std::string* cookies, std::string* returnedCookies,
+                       std::string* extraHeaders, std::string* redirectAddress, bool noRedirect,
+                       std::string* postBytes, const std::optional<std::string>& proxy,
+                       std::string* responseHeaders) {
   return Request(address, method, postText, cookies, returnedCookies, extraHeaders, redirectAddress,
                  noRedirect, postBytes, proxy, responseHeaders, 0, Context());
 }
 
-ByteBuffer WebRequestWithReport(const Text& address, const NetworkSettings& network,
-                                WebRequestReport& report) {
+std::string WebRequestWithReport(const std::string& address, const NetworkSettings& network,
+                                 WebRequestReport& report) {
   report = WebRequestReport();
   Context context;
   context.network = network;
@@ -202,7 +205,7 @@ ByteBuffer WebRequestWithReport(const Text& address, const NetworkSettings& netw
                  nullptr, 0, context);
 }
 
-Text ValueAfterColon(std::string_view text) {
+std::string ValueAfterColon(std::string_view text) {
   const long colon = FindText(text, ":");
   if (colon == -1) return {};
   return TrimSpaces(text.substr(static_cast<size_t>(colon)));

@@ -11,7 +11,7 @@
 
 #include "net/download/network_settings.h"
 
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 namespace yj {
 
@@ -32,12 +32,12 @@ inline constexpr long kMaxBodyBytes = 64L * 1024 * 1024;
 // refused, a port outside 1 to 65535, time-out) no parameter has changed; when
 // the answer failed later (TLS refused, no or oversized header block, a body
 // beyond kMaxBodyBytes) the header text is 5000 spaces.
-ByteBuffer WebRequest(const Text& address, int method = 0, const Text& postText = {},
-                      Text* cookies = nullptr, Text* returnedCookies = nullptr,
-                      Text* extraHeaders = nullptr, Text* redirectAddress = nullptr,
-                      bool noRedirect = false, ByteBuffer* postBytes = nullptr,
-                      const std::optional<Text>& proxy = std::nullopt,
-                      Text* responseHeaders = nullptr);
+std::string WebRequest(const std::string& address, int method = 0, const std::string& postText = {},
+                       std::string* cookies = nullptr, std::string* returnedCookies = nullptr,
+                       std::string* extraHeaders = nullptr, std::string* redirectAddress = nullptr,
+                       bool noRedirect = false, std::string* postBytes = nullptr,
+                       const std::optional<std::string>& proxy = std::nullopt,
+                       std::string* responseHeaders = nullptr);
 
 // What a request learnt besides its body, for a caller that tells the user why
 // it failed and reads relative addresses against the final one.
@@ -45,16 +45,16 @@ struct WebRequestReport {
   bool complete = false;     // an answer with its whole body came
   int status = 0;            // of the final answer; 0 when none came
   std::string finalAddress;  // after redirects (and 301 follow-ups)
-  Text reason;               // GBK: why no complete 2xx answer came; empty otherwise
+  std::string reason;        // GBK: why no complete 2xx answer came; empty otherwise
   bool convertedFromUtf8 = false;
-  ByteBuffer originalBody;  // the body as it came, when it was converted
+  std::string originalBody;  // the body as it came, when it was converted
 };
 
 // The default GET of WebRequest under the program's network settings, with a report.
-ByteBuffer WebRequestWithReport(const Text& address, const NetworkSettings& network,
-                                WebRequestReport& report);
+std::string WebRequestWithReport(const std::string& address, const NetworkSettings& network,
+                                 WebRequestReport& report);
 
 // The text after the first ":", trimmed of ASCII and ideographic spaces; empty without ":".
-Text ValueAfterColon(std::string_view text);
+std::string ValueAfterColon(std::string_view text);
 
 }  // namespace yj

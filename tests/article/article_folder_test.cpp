@@ -74,23 +74,23 @@ TEST(ArticleFolderName, IsAlwaysOnePlainNameOnDisk) {
 
 TEST(ArticleFolderName, NeverSplitsADoubleByteCharacter) {
   // GBK 0x955C has a trail byte equal to "\", and 0x817C one equal to "|".
-  const Text title = "\x95\x5c\x81\x7c";
+  const std::string title = "\x95\x5c\x81\x7c";
   EXPECT_EQ(ArticleFolderName(title), title);
   // A lead byte at the very end stays as it is.
   EXPECT_EQ(ArticleFolderName("ab\x81"), "ab\x81");
 }
 
 TEST(ArticleFolderName, LongTitleIsCutAtAWholeCharacterToFitOneFileName) {
-  Text title;
+  std::string title;
   for (int i = 0; i < 200; ++i) title += Utf8ToGbkText("湖");  // 3 bytes each in UTF-8
-  const Text folder = ArticleFolderName(title);
+  const std::string folder = ArticleFolderName(title);
   const std::string utf8 = GbkToUtf8(folder);
   EXPECT_LE(utf8.size() + 5, 255u);  // room for ".txt" and ".json"
   EXPECT_EQ(utf8.size(), 83u * 3);
   EXPECT_EQ(folder.size() % 2, 0u);
 
-  const Text ascii(400, 'a');
-  EXPECT_EQ(ArticleFolderName(ascii), Text(250, 'a'));
+  const std::string ascii(400, 'a');
+  EXPECT_EQ(ArticleFolderName(ascii), std::string(250, 'a'));
 }
 
 }  // namespace

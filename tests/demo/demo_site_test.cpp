@@ -206,7 +206,7 @@ TEST_F(DemoSiteTest, PageGivesTheArticleThroughTheHarvestPatterns) {
     ASSERT_TRUE(lf > 0 && page.body[lf - 1] == '\r') << "bare LF at byte " << lf;
   }
 
-  const Text text = Utf8ToGbkText(page.body);
+  const std::string text = Utf8ToGbkText(page.body);
   RegexObject regex;
   ASSERT_TRUE(regex.Search(kTitlePattern, text));
   ASSERT_EQ(regex.MatchCount(), 1);

@@ -60,7 +60,7 @@ class QtWindowPortTest : public test::WindowFixture {
 
 TEST_F(QtWindowPortTest, WorkerCallsRunOnTheUiThreadInOrderAndReturnTheirValues) {
   window_->AddressBox()->setText(QStringLiteral("http://yunjingji.com/文章?id=1"));
-  Text address;
+  std::string address;
   std::vector<int> rows;
   RunOnWorker([&] {
     address = port_->AddressText();
@@ -202,7 +202,7 @@ TEST_F(QtWindowPortTest, RowStatesReasonsAndNoticesArriveFromWorkers) {
 TEST_F(QtWindowPortTest, CallsAfterTheWindowHasGoneReturnAtOnce) {
   window_.reset();
   auto callEverything = [this] {
-    EXPECT_EQ(port_->AddressText(), Text());
+    EXPECT_EQ(port_->AddressText(), std::string());
     EXPECT_EQ(port_->AppendRow("1"), -1);
     port_->SetStatusText("x");
     port_->SetLabel(InfoLabel::kTitle, "x");
@@ -230,7 +230,7 @@ TEST_F(QtWindowPortTest, CallsAfterTheWindowHasGoneReturnAtOnce) {
 TEST_F(QtWindowPortTest, ACallWaitingForTheUiThreadIsReleasedWhenTheWindowGoes) {
   std::atomic<bool> calling{false};
   int row = 0;
-  Text address = "unchanged";
+  std::string address = "unchanged";
   std::thread worker([&] {
     calling.store(true);
     row = port_->AppendRow("1");  // posted, but the UI thread handles no events
@@ -241,7 +241,7 @@ TEST_F(QtWindowPortTest, ACallWaitingForTheUiThreadIsReleasedWhenTheWindowGoes) 
   window_.reset();
   worker.join();
   EXPECT_EQ(row, -1);
-  EXPECT_EQ(address, Text());
+  EXPECT_EQ(address, std::string());
 }
 
 }  // namespace

@@ -109,8 +109,9 @@ TEST_F(PageHarvestTest, RelativePictureAddressesAreResolvedAgainstThePage) {
   const auto& pictures = view.runsFinished[0].pictures;
   EXPECT_EQ(pictures.at(0).address, site_.Url("/yunjingji.com/article/p/1.jpg"));
   EXPECT_EQ(pictures.at(1).address, site_.Url("/photos/2.jpg"));
-  EXPECT_EQ(state_->pictureUrls, (std::vector<Text>{site_.Url("/yunjingji.com/article/p/1.jpg"),
-                                                    site_.Url("/photos/2.jpg")}));
+  EXPECT_EQ(state_->pictureUrls,
+            (std::vector<std::string>{site_.Url("/yunjingji.com/article/p/1.jpg"),
+                                      site_.Url("/photos/2.jpg")}));
   for (int i = 1; i <= 2; ++i) {
     EXPECT_TRUE(ReadFile(ArticleDirectory("相对") / (std::to_string(i) + ".jpg")) == picture);
   }

@@ -41,7 +41,7 @@ class FolderPerArticleTest : public HarvestFixture {
   }
 
   static bool SaysOtherFolder(const RecordingView& view, const std::string& folder) {
-    for (const Text& notice : view.notices) {
+    for (const std::string& notice : view.notices) {
       if (GbkToUtf8(notice).find("“" + folder + "”") != std::string::npos) return true;
     }
     return false;

@@ -233,7 +233,7 @@ TEST_F(HarvestTest, ASecondHarvestShowsOnlyTheNewArticle) {
   ASSERT_EQ(view.rows.size(), 1u);
   EXPECT_EQ(view.rows[0].first, "1");
   EXPECT_EQ(GbkToUtf8(view.music), "无");
-  EXPECT_EQ(state_->pictureUrls, std::vector<Text>{site_.Url("/photos/3.jpg")});
+  EXPECT_EQ(state_->pictureUrls, std::vector<std::string>{site_.Url("/photos/3.jpg")});
   EXPECT_TRUE(ReadFile(ArticleDirectory("第二篇") / "1.jpg") == pictures_[2]);
   EXPECT_EQ(ReadFile(ArticleDirectory("第二篇") / "第二篇.txt"),
             Utf8ToGbkText("图片标题：第二篇 拍摄作者：乙 背景音乐:无\r\n"

@@ -24,7 +24,7 @@ using test::ScopedVariable;
 TEST(ProgramTest, TheSiteDomainComesFromTheEnvironmentWhenSetAndNotEmpty) {
   struct Case {
     std::optional<std::string> variable;
-    Text expected;
+    std::string expected;
   };
   const Case cases[] = {
       {std::nullopt, "yunjingji.com"},

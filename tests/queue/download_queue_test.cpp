@@ -15,7 +15,7 @@ namespace {
 
 using namespace test;
 
-std::vector<std::string> Utf8(const std::vector<Text>& texts) {
+std::vector<std::string> Utf8(const std::vector<std::string>& texts) {
   std::vector<std::string> result;
   for (const auto& text : texts) result.push_back(GbkToUtf8(text));
   return result;

@@ -16,30 +16,30 @@ namespace yj::test {
 class RecordingView : public WindowPort {
  public:
   struct Message {
-    Text text;
-    Text caption;
+    std::string text;
+    std::string caption;
     int flags;
   };
 
-  explicit RecordingView(Text address = {}) : address(std::move(address)) {}
+  explicit RecordingView(std::string address = {}) : address(std::move(address)) {}
 
-  Text AddressText() override { return address; }
-  void SetStatusText(const Text& text) override { statusTexts.push_back(text); }
-  void SetLabel(InfoLabel label, const Text& text) override {
+  std::string AddressText() override { return address; }
+  void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
+  void SetLabel(InfoLabel label, const std::string& text) override {
     (label == InfoLabel::kTitle ? title : label == InfoLabel::kAuthor ? author : music) = text;
   }
   void ClearRows() override { rows.clear(); }
-  int AppendRow(const Text& number) override {
+  int AppendRow(const std::string& number) override {
     rows.push_back({number, {}});
     return static_cast<int>(rows.size()) - 1;
   }
-  void SetCell(int row, int column, const Text& text) override {
+  void SetCell(int row, int column, const std::string& text) override {
     auto& cells = rows.at(static_cast<size_t>(row));
     (column == 0 ? cells.first : cells.second) = text;
   }
   void SetStartEnabled(bool enabled) override { startEnabledChanges.push_back(enabled); }
   void SetTimerPeriod(int milliseconds) override { timerPeriods.push_back(milliseconds); }
-  void ShowMessage(const Text& text, const Text& caption, int flags) override {
+  void ShowMessage(const std::string& text, const std::string& caption, int flags) override {
     messages.push_back({text, caption, flags});
     if (onMessage) onMessage();
   }
@@ -55,18 +55,18 @@ class RecordingView : public WindowPort {
     runsFinished.push_back(article);
     if (onRunFinished) onRunFinished();
   }
-  void PageFailed(const Text& reason) override { failures.push_back(reason); }
-  void Notice(const Text& text) override {
+  void PageFailed(const std::string& reason) override { failures.push_back(reason); }
+  void Notice(const std::string& text) override {
     notices.push_back(text);
     if (onNotice) onNotice(text);
   }
 
-  Text address;
-  std::vector<Text> statusTexts;
-  Text title;
-  Text author;
-  Text music;
-  std::vector<std::pair<Text, Text>> rows;
+  std::string address;
+  std::vector<std::string> statusTexts;
+  std::string title;
+  std::string author;
+  std::string music;
+  std::vector<std::pair<std::string, std::string>> rows;
   std::vector<bool> startEnabledChanges;
   std::vector<int> timerPeriods;
   std::vector<Message> messages;
@@ -74,11 +74,11 @@ class RecordingView : public WindowPort {
   std::vector<PictureRecord> finished;
   std::shared_ptr<std::atomic<int>> progressCalls = std::make_shared<std::atomic<int>>(0);
   std::vector<ArticleRecord> runsFinished;
-  std::vector<Text> failures;  // PageFailed reasons
-  std::vector<Text> notices;
+  std::vector<std::string> failures;  // PageFailed reasons
+  std::vector<std::string> notices;
   std::function<void()> onMessage;  // runs while the "box" is open
   std::function<void()> onRunFinished;
-  std::function<void(const Text&)> onNotice;
+  std::function<void(const std::string&)> onNotice;
 };
 
 }  // namespace yj::test

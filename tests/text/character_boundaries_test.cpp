@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "text/codepage.h"
-#include "text/gbk_text.h"
 #include "text/text_helpers.h"
+#include "text/text_operations.h"
 
 namespace yj {
 namespace {
@@ -20,16 +20,16 @@ const std::string kEuro = "\x80";  // U+20AC in code page 936
 const std::string kAh = "\xB0\xA1";
 const char kAuthorMarker[] = "\"juxauthor\">";
 
-Text Joined(const std::vector<Text>& items) {
-  Text joined;
+std::string Joined(const std::vector<std::string>& items) {
+  std::string joined;
   for (const auto& item : items) joined += "[" + item + "]";
   return joined;
 }
 
 struct OperationCase {
   const char* name;
-  std::function<Text()> run;
-  Text expected;
+  std::function<std::string()> run;
+  std::string expected;
 };
 
 TEST(CharacterBoundariesTest, SingleHighBytesStandAlone) {

@@ -12,7 +12,7 @@
 namespace yj {
 namespace {
 
-Text Gbk(std::string_view utf8) {
+std::string Gbk(std::string_view utf8) {
   return Utf8ToGbkText(utf8);
 }
 
@@ -167,12 +167,12 @@ TEST(RegexObjectTest, UnsetAlternativeGroupIsEmpty) {
 
 struct PositionCase {
   const char* name;
-  Text subject;
-  Text pattern;
+  std::string subject;
+  std::string pattern;
   bool caseSensitive;
   int match;
   int group;  // 0: MatchText
-  Text value;
+  std::string value;
   long position;
 };
 
@@ -199,15 +199,15 @@ TEST(RegexObjectTest, PositionIsLookedUpInTheBytesFromTheUnitIndex) {
     RegexObject regex;
     ASSERT_TRUE(regex.Search(c.pattern, c.subject, c.caseSensitive));
     long position = 99;
-    const Text value = c.group == 0 ? regex.MatchText(c.match, &position)
-                                    : regex.SubMatchText(c.match, c.group, &position);
+    const std::string value = c.group == 0 ? regex.MatchText(c.match, &position)
+                                           : regex.SubMatchText(c.match, c.group, &position);
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(position, c.position);
   }
 }
 
 TEST(RegexObjectTest, QuotePlaceholderBecomesDoubleQuote) {
-  const Text pattern = Gbk("#引号(\\w+)#引号");
+  const std::string pattern = Gbk("#引号(\\w+)#引号");
   RegexObject regex;
   ASSERT_TRUE(regex.Search(pattern, "say \"hi\"", false, true, true, true));
   EXPECT_EQ(regex.GetPattern(), "\"(\\w+)\"");
@@ -278,7 +278,7 @@ TEST(RegexObjectTest, CopyKeepsTheSearchWhileTheSourceMovesOn) {
 }
 
 // A small article page as the site serves it: CR LF lines, GBK text.
-Text ArticlePage(std::string_view titleLineEnd) {
+std::string ArticlePage(std::string_view titleLineEnd) {
   std::string page = "<html>\r\n<head>\r\n<TITLE>云景 西湖游记</TITLE>";
   page += titleLineEnd;
   page +=
@@ -300,7 +300,7 @@ Text ArticlePage(std::string_view titleLineEnd) {
 }
 
 TEST(RegexObjectTest, HarvestPatternsOnArticlePage) {
-  const Text page = ArticlePage("\r\n");
+  const std::string page = ArticlePage("\r\n");
   RegexObject regex;
   ASSERT_TRUE(regex.Search(kTitlePattern, page));
   ASSERT_EQ(regex.MatchCount(), 1);
@@ -328,10 +328,11 @@ TEST(RegexObjectTest, TitleLineEndedByLineFeedAloneHasNoTitle) {
 }
 
 // A page of about `size` bytes with one photo block per few kilobytes.
-Text LargeArticlePage(size_t size, int* photos) {
-  Text page = Gbk("<title>大页面</title>\r\n");
-  const Text caption = Gbk("湖光山色<br>第");
-  const Text filler = Gbk("<div class=\"filler\"><span>一些填充文字 some filler</span></div>\r\n");
+std::string LargeArticlePage(size_t size, int* photos) {
+  std::string page = Gbk("<title>大页面</title>\r\n");
+  const std::string caption = Gbk("湖光山色<br>第");
+  const std::string filler =
+      Gbk("<div class=\"filler\"><span>一些填充文字 some filler</span></div>\r\n");
   *photos = 0;
   while (page.size() < size) {
     ++*photos;
@@ -347,7 +348,7 @@ Text LargeArticlePage(size_t size, int* photos) {
 
 TEST_P(RegexEngineTest, FiveMegabytePage) {
   int photos = 0;
-  const Text page = LargeArticlePage(5 * 1024 * 1024, &photos);
+  const std::string page = LargeArticlePage(5 * 1024 * 1024, &photos);
   RegexObject regex;
   ASSERT_TRUE(regex.Search(kTitlePattern, page));
   EXPECT_EQ(GbkToUtf8(regex.SubMatchText(1, 1)), "大页面");
@@ -361,7 +362,7 @@ TEST_P(RegexEngineTest, FiveMegabytePage) {
 struct HostileCase {
   const char* name;
   const char* pattern;
-  Text page;
+  std::string page;
   int matches;
   // Whether the search ends on an engine limit rather than running out of page,
   // on the JIT code and on the interpreter (which has a budget of its own, and
@@ -386,7 +387,7 @@ const char kGoodPhoto[] =
 
 // Openings in the last stretch of the page, each on a short line: every one
 // fails after a scan of the rest of the page for each length of ".+?".
-Text TailOfOpenings() {
+std::string TailOfOpenings() {
   std::string page(5'000'000, 'x');
   for (size_t i = 0; i < page.size(); i += 100) page[i] = '\n';
   page += Repeat(std::string(kOpening) + "yyyyyyyyyy\n", 100'000);

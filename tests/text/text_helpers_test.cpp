@@ -10,18 +10,18 @@
 namespace yj {
 namespace {
 
-Text Gbk(std::string_view utf8) {
+std::string Gbk(std::string_view utf8) {
   return Utf8ToGbkText(utf8);
 }
 
 struct BetweenCase {
   const char* name;
-  Text subject;
-  Text startMarker;
-  Text endMarker;
+  std::string subject;
+  std::string startMarker;
+  std::string endMarker;
   long startPosition;
   bool caseSensitive;
-  Text expected;
+  std::string expected;
 };
 
 TEST(TextHelpersTest, TextBetween) {
@@ -56,8 +56,8 @@ TEST(TextHelpersTest, TextBetween) {
 // The marker pairs that the article harvest, the page request and the address
 // parsing use, with every option left out.
 TEST(TextHelpersTest, TextBetweenWithTheProgramsMarkers) {
-  const Text musicStart = Gbk("title=\"背景音乐\" target=\"_blank\">");
-  const Text musicLine =
+  const std::string musicStart = Gbk("title=\"背景音乐\" target=\"_blank\">");
+  const std::string musicLine =
       Gbk("<a href=\"m.mp3\" title=\"背景音乐\" target=\"_blank\">春江花月夜</a></div>");
   EXPECT_EQ(TextBetween(musicLine + "\r\n", musicStart, "</a></div>\r"), Gbk("春江花月夜"));
   EXPECT_EQ(TextBetween(musicLine + "\n", musicStart, "</a></div>\r"), "");
@@ -70,12 +70,12 @@ TEST(TextHelpersTest, TextBetweenWithTheProgramsMarkers) {
 
 struct ReplaceManyCase {
   const char* name;
-  Text text;
+  std::string text;
   std::optional<long> count;
   long startPosition;
   bool caseSensitive;
-  Text pairs[5][2];
-  Text expected;
+  std::string pairs[5][2];
+  std::string expected;
 };
 
 TEST(TextHelpersTest, ReplaceMany) {

@@ -37,8 +37,8 @@ using test::Piece;
 using test::RecordedRequest;
 using test::Reply;
 
-ByteBuffer Pattern(size_t size, unsigned seed = 1) {
-  ByteBuffer bytes(size, '\0');
+std::string Pattern(size_t size, unsigned seed = 1) {
+  std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i)
     bytes[i] = static_cast<char>((i * 31 + seed * 7 + i / 251) & 0xFF);
   return bytes;
@@ -64,7 +64,7 @@ class RawCapture {
   // Port 0 lets the system pick one. Bound() is false when `port` was not free.
   explicit RawCapture(std::string answer, uint16_t port = 0) : answer_(std::move(answer)) {
     if (!listener_.Create() || !listener_.Bind(port, "127.0.0.1") || !listener_.Listen()) return;
-    Text address;
+    std::string address;
     listener_.LocalAddress(address, port_);
     thread_ = std::thread([this] { Serve(); });
   }
@@ -75,7 +75,7 @@ class RawCapture {
   bool Bound() const { return port_ != 0; }
   uint16_t port() const { return port_; }
   // Everything the client sent; waits until it has closed the connection.
-  const ByteBuffer& Bytes() {
+  const std::string& Bytes() {
     if (thread_.joinable()) thread_.join();
     return bytes_;
   }
@@ -86,11 +86,11 @@ class RawCapture {
     if (poll(&entry, 1, 10000) != 1) return;
     TcpSocket connection;
     if (!listener_.Accept(connection)) return;
-    ByteBuffer block;
+    std::string block;
     bool answered = false;
     while (connection.Receive(block, 10)) {
       bytes_ += block;
-      if (!answered && bytes_.find("\r\n\r\n") != ByteBuffer::npos) {
+      if (!answered && bytes_.find("\r\n\r\n") != std::string::npos) {
         connection.Send(answer_);
         answered = true;
       }
@@ -100,7 +100,7 @@ class RawCapture {
   std::string answer_;
   TcpSocket listener_;
   uint16_t port_ = 0;
-  ByteBuffer bytes_;
+  std::string bytes_;
   std::thread thread_;
 };
 
@@ -127,15 +127,15 @@ class HttpDownloadTest : public ::testing::Test {
     bool renameIfExists = false;
     int32_t flushThreshold = 0;
     bool sizeOnly = false;
-    Text cookie;
-    ByteBuffer* data = nullptr;
+    std::string cookie;
+    std::string* data = nullptr;
     int timeoutSeconds = 2;
     bool checkImage = false;  // most bodies here are patterns, not pictures
     int64_t lowSpeedBytes = 0;
     int lowSpeedSeconds = 0;
   };
 
-  static PictureRequest RequestFor(const Text& address, const Text& target,
+  static PictureRequest RequestFor(const std::string& address, const std::string& target,
                                    const Options& options) {
     PictureRequest request;
     request.address = address;
@@ -153,19 +153,20 @@ class HttpDownloadTest : public ::testing::Test {
     return request;
   }
 
-  DownloadResult Download(const Text& address, const Text& target, const Options& options) {
+  DownloadResult Download(const std::string& address, const std::string& target,
+                          const Options& options) {
     const DownloadOutcome outcome =
         HttpDownload(socket, RequestFor(address, target, options), progress);
     EXPECT_EQ(socket.Handle(), 0) << "the socket is closed before the call returns";
     return outcome.result;
   }
-  DownloadResult Download(const Text& address, const Text& target) {
+  DownloadResult Download(const std::string& address, const std::string& target) {
     return Download(address, target, {});
   }
 
-  Text PathIn(const std::string& name) const { return (dir / name).string(); }
+  std::string PathIn(const std::string& name) const { return (dir / name).string(); }
   bool Exists(const std::string& name) const { return fs::exists(dir / name); }
-  ByteBuffer Contents(const std::string& name) const { return ReadFile(dir / name); }
+  std::string Contents(const std::string& name) const { return ReadFile(dir / name); }
 
   void ExpectCountersUntouched() const {
     EXPECT_EQ(total.load(), kUntouched);
@@ -251,7 +252,7 @@ TEST_F(HttpDownloadTest, HostValueAndRequestLineFollowTheAddress) {
     } else {
       portText.replace(portText.find("{port}"), 6, std::to_string(server.port()));
     }
-    const Text address = "http://127.0.0.1:" + portText + c.path;
+    const std::string address = "http://127.0.0.1:" + portText + c.path;
     EXPECT_EQ(Download(address, PathIn("x.jpg")), DownloadResult::kBadAnswer);
     const std::string hostValue = "127.0.0.1:" + std::to_string(server.port());
     const std::string requestLine =
@@ -259,9 +260,9 @@ TEST_F(HttpDownloadTest, HostValueAndRequestLineFollowTheAddress) {
         (c.wholeAddressInRequestLine ? address
                                      : std::string((c.wirePath ? c.wirePath : c.path) + 1)) +
         " HTTP/1.1\r\n";
-    const ByteBuffer& sent = server.Bytes();
+    const std::string& sent = server.Bytes();
     EXPECT_EQ(sent.substr(0, requestLine.size()), requestLine);
-    EXPECT_NE(sent.find("\r\nHost: " + hostValue + "\r\n"), ByteBuffer::npos) << sent;
+    EXPECT_NE(sent.find("\r\nHost: " + hostValue + "\r\n"), std::string::npos) << sent;
   }
 }
 
@@ -407,7 +408,7 @@ TEST_F(HttpDownloadTest, AnswerHandedToTheOtherTransferLeavesThePartialFileAlone
 // ---- Complete answers ---------------------------------------------------------------
 
 TEST_F(HttpDownloadTest, BodyInTheFirstBlockBecomesTheTargetFile) {
-  const ByteBuffer body = Pattern(300);
+  const std::string body = Pattern(300);
   LoopbackServer server([&](const RecordedRequest&) { return Reply::Http(200, body); });
   const std::string chinese = "图片";  // target paths are file-system paths: UTF-8
   for (const std::string& name : {std::string("5.jpg"), chinese + ".jpg"}) {
@@ -432,7 +433,7 @@ TEST_F(HttpDownloadTest, ZeroLengthAnswerGivesAnEmptyTargetFile) {
 }
 
 TEST_F(HttpDownloadTest, BodyOverManyBlocksArrivesWhole) {
-  const ByteBuffer body = Pattern(200000);
+  const std::string body = Pattern(200000);
   LoopbackServer server([&](const RecordedRequest&) { return Reply::Http(200, body); });
   EXPECT_EQ(Download(server.Url("/big.jpg"), PathIn("big.jpg")), DownloadResult::kOk);
   EXPECT_EQ(total.load(), 200000);
@@ -475,7 +476,7 @@ TEST_F(HttpDownloadTest, HeaderLongerThanTheLimitGivesSix) {
 // ---- Resuming ----------------------------------------------------------------------
 
 TEST_F(HttpDownloadTest, PartialFileIsContinuedFromItsSize) {
-  const ByteBuffer resource = Pattern(1500, 3);
+  const std::string resource = Pattern(1500, 3);
   WriteFile(dir / "5.jpg.tmp", resource.substr(0, 1000));
   LoopbackServer server([&](const RecordedRequest& request) {
     if (request.Header("Range") != "bytes=1000-") return Reply::Http(400, "");
@@ -489,7 +490,7 @@ TEST_F(HttpDownloadTest, PartialFileIsContinuedFromItsSize) {
 }
 
 TEST_F(HttpDownloadTest, WholeResourceAnswerToAResumeStartsAfresh) {
-  const ByteBuffer resource = Pattern(1500, 4);
+  const std::string resource = Pattern(1500, 4);
   WriteFile(dir / "5.jpg.tmp", std::string(1000, 'z'));
   LoopbackServer server([&](const RecordedRequest&) { return Reply::Http(200, resource); });
   EXPECT_EQ(Download(server.Url("/5.jpg"), PathIn("5.jpg")), DownloadResult::kOk);
@@ -523,7 +524,7 @@ TEST_F(HttpDownloadTest, RangeNotSatisfiableCompletesAWholePartialFileOnly) {
       {"content-range:bytes */1000", true},  {"Content-Range: bytes */2000", false},
       {"Content-Range: bytes */999", false}, {"X-Nothing: 1", false},
   };
-  const ByteBuffer held = Pattern(1000, 5);
+  const std::string held = Pattern(1000, 5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
     fs::remove(dir / "5.jpg");
@@ -577,7 +578,7 @@ TEST_F(HttpDownloadTest, BodyLongerThanAnnouncedStopsAndDiscardsThePartialFile) 
 
 TEST_F(HttpDownloadTest, ConnectionBrokenMidBodyKeepsThePartialFileForTheNextTry) {
   WriteFile(dir / "5.jpg", "older copy");
-  const ByteBuffer resource = Pattern(100000, 9);
+  const std::string resource = Pattern(100000, 9);
   LoopbackServer server([&](const RecordedRequest& request) {
     if (request.HasHeader("Range")) {
       return Reply::Http(206, resource.substr(30000), {"Content-Range: bytes 30000-99999/100000"});
@@ -713,9 +714,9 @@ class ScopedCurrentDirectory {
 TEST_F(HttpDownloadTest, MemoryModeReturnsTheBodyAndTouchesNoFile) {
   ScopedCurrentDirectory inDir(dir);
   WriteFile(dir / ".tmp", "not a partial file of ours");
-  const ByteBuffer body = Pattern(50000, 6);
+  const std::string body = Pattern(50000, 6);
   LoopbackServer server([&](const RecordedRequest&) { return Reply::Http(200, body); });
-  ByteBuffer data = "old";
+  std::string data = "old";
   Options options;
   options.data = &data;
   EXPECT_EQ(Download(server.Url("/5.jpg"), "", options), DownloadResult::kOk);
@@ -732,7 +733,7 @@ TEST_F(HttpDownloadTest, MemoryModeKeepsWhatArrivedWhenTheTransferStops) {
   struct Case {
     const char* name;
     std::vector<Piece> pieces;
-    ByteBuffer kept;
+    std::string kept;
   };
   const Case cases[] = {
       {"broken off",
@@ -745,7 +746,7 @@ TEST_F(HttpDownloadTest, MemoryModeKeepsWhatArrivedWhenTheTransferStops) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LoopbackServer server([&](const RecordedRequest&) { return PiecesThenClose(c.pieces); });
-    ByteBuffer data = "old";
+    std::string data = "old";
     Options options;
     options.data = &data;
     EXPECT_EQ(Download(server.Url("/5.jpg"), "", options), DownloadResult::kIncomplete);
@@ -774,7 +775,7 @@ TEST_F(HttpDownloadTest, SizeOnlyWritesOnlyTheTotal) {
     total = kUntouched;
     received = kUntouched;
     LoopbackServer server([&](const RecordedRequest&) { return Reply::Bytes(c.answer); });
-    ByteBuffer data = "untouched";
+    std::string data = "untouched";
     Options options;
     options.sizeOnly = true;
     options.data = &data;
@@ -793,7 +794,7 @@ TEST_F(HttpDownloadTest, SizeOnlyWritesOnlyTheTotal) {
 // ---- Progress ---------------------------------------------------------------------------
 
 TEST_F(HttpDownloadTest, CountersReadFromAnotherThreadNeverShowMoreReceivedThanTotal) {
-  const ByteBuffer resource = Pattern(12000, 7);
+  const std::string resource = Pattern(12000, 7);
   WriteFile(dir / "5.jpg.tmp", resource.substr(0, 2000));
   LoopbackServer server([&](const RecordedRequest&) {
     Reply reply;
@@ -851,7 +852,7 @@ class StepServer {
  public:
   explicit StepServer(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {
     EXPECT_TRUE(listener_.Create() && listener_.Bind(0, "127.0.0.1") && listener_.Listen());
-    Text address;
+    std::string address;
     listener_.LocalAddress(address, port_);
     thread_ = std::thread([this] { Serve(); });
   }
@@ -872,8 +873,8 @@ class StepServer {
     if (poll(&entry, 1, 10000) != 1) return;
     TcpSocket connection;
     if (!listener_.Accept(connection)) return;
-    ByteBuffer request, block;
-    while (request.find("\r\n\r\n") == ByteBuffer::npos && connection.Receive(block, 10)) {
+    std::string request, block;
+    while (request.find("\r\n\r\n") == std::string::npos && connection.Receive(block, 10)) {
       request += block;
     }
     for (const std::string& piece : pieces_) {
@@ -914,7 +915,7 @@ TEST_F(HttpDownloadTest, LaterBlocksAreWrittenOnceTheThresholdIsReached) {
       {-5, {100, 100 + 8191, 100 + 16382}},
       {20000, {100, 100, 100}},
   };
-  const ByteBuffer body = Pattern(100 + 16382 + 50, 8);
+  const std::string body = Pattern(100 + 16382 + 50, 8);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.threshold);
     StepServer server({
@@ -999,7 +1000,7 @@ TEST_F(HttpDownloadTest, ResumeAnswersWhoseNumbersDoNotAddUpDiscardThePartialFil
 }
 
 TEST_F(HttpDownloadTest, RangeAnswerThatStopsShortKeepsThePartialFileForTheRest) {
-  const ByteBuffer resource = Pattern(1500, 13);
+  const std::string resource = Pattern(1500, 13);
   WriteFile(dir / "5.jpg.tmp", resource.substr(0, 1000));
   LoopbackServer server([&](const RecordedRequest& request) {
     if (request.Header("Range") == "bytes=1000-") {
@@ -1034,7 +1035,7 @@ TEST_F(HttpDownloadTest, ConnectionThatIsNeverAnsweredEndsAtTheConnectDeadline) 
 // ---- Where a partial file came from -------------------------------------------------------
 
 TEST_F(HttpDownloadTest, PartialFileOfAnotherAddressIsStartedAfresh) {
-  const ByteBuffer resource = Pattern(1500, 11);
+  const std::string resource = Pattern(1500, 11);
   WriteFile(dir / "5.jpg.tmp", std::string(1000, 'z'));
   ASSERT_TRUE(WriteOrigin(dir / "5.jpg.tmp", {"http://elsewhere/5.jpg", ""}));
   LoopbackServer server([&](const RecordedRequest&) { return Reply::Http(200, resource); });
@@ -1045,7 +1046,7 @@ TEST_F(HttpDownloadTest, PartialFileOfAnotherAddressIsStartedAfresh) {
 }
 
 TEST_F(HttpDownloadTest, PartialFileOfAnOlderVersionIsReplacedByTheNewOne) {
-  const ByteBuffer newer = Pattern(1500, 12);
+  const std::string newer = Pattern(1500, 12);
   struct Case {
     const char* recorded;  // validator of the partial file
     const char* answered;  // validator field of the 206
@@ -1085,7 +1086,7 @@ TEST_F(HttpDownloadTest, NewPartialFileRecordsItsAddressAndValidator) {
     return PiecesThenClose(
         {{Header(200, "OK", {"Content-Length: 100", "ETag: \"abc\""}) + "12345", 0ms}});
   });
-  const Text address = server.Url("/\xCD\xBC.jpg");
+  const std::string address = server.Url("/\xCD\xBC.jpg");
   EXPECT_EQ(Download(address, PathIn("5.jpg")), DownloadResult::kIncomplete);
   const std::optional<PartialOrigin> origin = ReadOrigin(dir / "5.jpg.tmp");
   ASSERT_TRUE(origin.has_value());
@@ -1095,7 +1096,7 @@ TEST_F(HttpDownloadTest, NewPartialFileRecordsItsAddressAndValidator) {
 
 TEST_F(HttpDownloadTest, WithoutExtendedAttributesAHiddenRecordTravelsWithThePartialFile) {
   SetExtendedAttributesDisabledForTesting(true);
-  const ByteBuffer resource = Pattern(3000, 14);
+  const std::string resource = Pattern(3000, 14);
   LoopbackServer server([&](const RecordedRequest& request) {
     if (request.HasHeader("Range")) {
       return Reply::Http(206, resource.substr(1000),

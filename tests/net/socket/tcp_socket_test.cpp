@@ -30,8 +30,8 @@ bool DescriptorIsOpen(int fd) {
   return fcntl(fd, F_GETFD) != -1;
 }
 
-ByteBuffer Pattern(size_t size) {
-  ByteBuffer bytes(size, '\0');
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
   return bytes;
 }
@@ -45,7 +45,7 @@ struct Listener {
     EXPECT_TRUE(socket.Create());
     EXPECT_TRUE(socket.Bind(0, "127.0.0.1"));
     EXPECT_TRUE(socket.Listen());
-    Text address;
+    std::string address;
     EXPECT_TRUE(socket.LocalAddress(address, port));
   }
 };
@@ -157,7 +157,7 @@ TEST_F(ConnectedPair, CopyOwnsItsOwnDescriptorForTheSameConnection) {
   EXPECT_NE(copy.Handle(), client.Handle());
   client.Close();
   ASSERT_TRUE(copy.Send("through the copy"));
-  ByteBuffer bytes;
+  std::string bytes;
   ASSERT_TRUE(server.Receive(bytes, 5));
   EXPECT_EQ(bytes, "through the copy");
 }
@@ -169,7 +169,7 @@ TEST(TcpSocketResolve, UnresolvableHostFailsWithInvalidArgument) {
     ASSERT_TRUE(socket.Create());
     EXPECT_FALSE(socket.Connect(host, 80));
     EXPECT_EQ(TcpSocket::LastError(), kErrorInvalidArgument);
-    Text peer = "unchanged";
+    std::string peer = "unchanged";
     uint16_t port = 1;
     EXPECT_FALSE(socket.PeerAddress(peer, port)) << "no connection was attempted";
     EXPECT_EQ(peer, "");
@@ -198,7 +198,7 @@ TEST(TcpSocketResolve, NameAndDottedAddressBothConnect) {
     TcpSocket socket;
     ASSERT_TRUE(socket.Create());
     EXPECT_TRUE(socket.Connect(host, listener.port));
-    Text peer;
+    std::string peer;
     uint16_t port = 0;
     ASSERT_TRUE(socket.PeerAddress(peer, port));
     EXPECT_EQ(peer, "127.0.0.1");
@@ -286,7 +286,7 @@ TEST(TcpSocketBind, PortZeroLetsTheSystemPickAndNoAddressMeansEveryAddress) {
     TcpSocket socket;
     ASSERT_TRUE(socket.Create());
     ASSERT_TRUE(socket.Bind(0, c.address));
-    Text address;
+    std::string address;
     uint16_t port = 0;
     ASSERT_TRUE(socket.LocalAddress(address, port));
     EXPECT_EQ(address, c.reported);
@@ -301,7 +301,7 @@ TEST(TcpSocketBind, AddressThatIsNotDottedIsRefusedWithoutBinding) {
     ASSERT_TRUE(socket.Create());
     EXPECT_FALSE(socket.Bind(0, address));
     EXPECT_EQ(TcpSocket::LastError(), kErrorInvalidArgument);
-    Text local;
+    std::string local;
     uint16_t port = 1;
     ASSERT_TRUE(socket.LocalAddress(local, port));
     EXPECT_EQ(port, 0) << "still unbound";
@@ -310,14 +310,14 @@ TEST(TcpSocketBind, AddressThatIsNotDottedIsRefusedWithoutBinding) {
 
 TEST(TcpSocketNoSocket, OperationsOnAnEmptyObjectFail) {
   TcpSocket socket;
-  ByteBuffer bytes = "old";
+  std::string bytes = "old";
   EXPECT_FALSE(socket.Send("x", 1));
   EXPECT_FALSE(socket.Receive(bytes, 1));
   EXPECT_EQ(bytes, "");
   EXPECT_FALSE(socket.Listen());
   EXPECT_FALSE(socket.EnableBroadcast());
   EXPECT_FALSE(socket.Bind(0));
-  Text address = "old";
+  std::string address = "old";
   uint16_t port = 7;
   EXPECT_FALSE(socket.LocalAddress(address, port));
   EXPECT_EQ(address, "");
@@ -333,7 +333,7 @@ TEST(TcpSocketNoSocket, OperationsOnAnEmptyObjectFail) {
 }
 
 TEST_F(ConnectedPair, AddressesOfBothEndsMatch) {
-  Text clientLocal, serverPeer, serverLocal;
+  std::string clientLocal, serverPeer, serverLocal;
   uint16_t clientLocalPort = 0, serverPeerPort = 0, serverLocalPort = 0;
   ASSERT_TRUE(client.LocalAddress(clientLocal, clientLocalPort));
   ASSERT_TRUE(server.PeerAddress(serverPeer, serverPeerPort));
@@ -357,10 +357,10 @@ TEST_F(ConnectedPair, AcceptClosesWhatTheTargetHeld) {
 }
 
 TEST_F(ConnectedPair, ReceiveHandsBackAtMost8191BytesAndTheRestLater) {
-  const ByteBuffer sent = Pattern(20000);
+  const std::string sent = Pattern(20000);
   ASSERT_TRUE(server.Send(sent));
-  ByteBuffer gathered;
-  ByteBuffer block;
+  std::string gathered;
+  std::string block;
   bool first = true;
   while (gathered.size() < sent.size() && client.Receive(block, 5)) {
     if (first) {
@@ -376,7 +376,7 @@ TEST_F(ConnectedPair, ReceiveHandsBackAtMost8191BytesAndTheRestLater) {
 
 TEST_F(ConnectedPair, ReceiveAfterThePeerClosedFailsAtOnceWithAnEmptyBuffer) {
   server.Close();
-  ByteBuffer bytes = "left over";
+  std::string bytes = "left over";
   const auto start = Clock::now();
   EXPECT_FALSE(client.Receive(bytes));  // default 15-second wait
   EXPECT_LT(SecondsSince(start), 10.0) << "did not wait for the time-out";
@@ -384,7 +384,7 @@ TEST_F(ConnectedPair, ReceiveAfterThePeerClosedFailsAtOnceWithAnEmptyBuffer) {
 }
 
 TEST_F(ConnectedPair, ReceiveTimesOutAfterTheGivenSecondsAndLosesNothing) {
-  ByteBuffer bytes = "left over";
+  std::string bytes = "left over";
   const auto start = Clock::now();
   EXPECT_FALSE(client.Receive(bytes, 1));
   EXPECT_GE(SecondsSince(start), 0.9);
@@ -395,11 +395,11 @@ TEST_F(ConnectedPair, ReceiveTimesOutAfterTheGivenSecondsAndLosesNothing) {
 }
 
 TEST_F(ConnectedPair, ReceiveIntoTakesWhatIsWaitingUpToTheCapacity) {
-  const ByteBuffer sent = Pattern(100000);
+  const std::string sent = Pattern(100000);
   ASSERT_TRUE(server.Send(sent));
   server.Close();
   std::vector<char> buffer(64 * 1024);
-  ByteBuffer gathered;
+  std::string gathered;
   long got;
   while ((got = client.ReceiveInto(buffer.data(), buffer.size(), 5)) > 0) {
     EXPECT_LE(static_cast<size_t>(got), buffer.size());
@@ -420,10 +420,10 @@ TEST_F(ConnectedPair, ReceiveIntoTimesOutWithETimedOut) {
 TEST_F(ConnectedPair, SendOfALargeBufferCompletesThroughSeveralCalls) {
   // Far more than the socket buffers hold, so send() takes it in pieces while
   // the other end reads.
-  const ByteBuffer sent = Pattern(16 * 1024 * 1024 + 3);
-  ByteBuffer gathered;
+  const std::string sent = Pattern(16 * 1024 * 1024 + 3);
+  std::string gathered;
   std::thread reader([&] {
-    ByteBuffer block;
+    std::string block;
     while (gathered.size() < sent.size() && server.Receive(block, 5)) gathered += block;
   });
   EXPECT_TRUE(client.Send(sent));
@@ -441,7 +441,7 @@ TEST_F(ConnectedPair, WritingToAClosedPeerNeverRaisesSigpipe) {
 
   server.Close();
   bool failed = false;
-  const ByteBuffer chunk = Pattern(64 * 1024);
+  const std::string chunk = Pattern(64 * 1024);
   for (int i = 0; i < 100 && !failed; ++i) failed = !client.Send(chunk, 1);
   const int error = TcpSocket::LastError();
 
@@ -465,7 +465,7 @@ class UdpPair : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(receiver.Create(true));
     ASSERT_TRUE(receiver.Bind(0, "127.0.0.1"));
-    Text address;
+    std::string address;
     ASSERT_TRUE(receiver.LocalAddress(address, receiverPort));
     ASSERT_TRUE(sender.Create(true));
     ASSERT_TRUE(sender.Bind(0, "127.0.0.1"));
@@ -481,9 +481,9 @@ class UdpPair : public ::testing::Test {
 TEST_F(UdpPair, DatagramArrivesWithItsSender) {
   for (const char* host : {"127.0.0.1", "localhost"}) {
     SCOPED_TRACE(host);
-    const ByteBuffer datagram("hello\0world", 11);
+    const std::string datagram("hello\0world", 11);
     EXPECT_EQ(sender.SendTo(datagram, host, receiverPort), 11);
-    Text from;
+    std::string from;
     uint16_t fromPort = 0;
     EXPECT_EQ(receiver.ReceiveFrom(from, fromPort, 5), datagram);
     EXPECT_EQ(from, "127.0.0.1");
@@ -493,7 +493,7 @@ TEST_F(UdpPair, DatagramArrivesWithItsSender) {
 
 TEST_F(UdpPair, EmptyDatagramGivesAnEmptyResultWithTheSender) {
   EXPECT_EQ(sender.SendTo("", "127.0.0.1", receiverPort), 0);
-  Text from = "old";
+  std::string from = "old";
   uint16_t fromPort = 0;
   EXPECT_EQ(receiver.ReceiveFrom(from, fromPort, 5), "");
   EXPECT_EQ(from, "127.0.0.1");
@@ -501,7 +501,7 @@ TEST_F(UdpPair, EmptyDatagramGivesAnEmptyResultWithTheSender) {
 }
 
 TEST_F(UdpPair, ReceiveFromTimeOutLeavesTheOutputsAsTheyWere) {
-  Text from = "keep me";
+  std::string from = "keep me";
   uint16_t fromPort = 4242;
   const auto start = Clock::now();
   EXPECT_EQ(receiver.ReceiveFrom(from, fromPort, 1), "");

@@ -10,7 +10,7 @@ using namespace std::string_literals;
 
 TEST(CodePageTest, ConvertsThroughLittleEndianUtf16) {
   const struct {
-    ByteBuffer utf8, utf16, gbk;
+    std::string utf8, utf16, gbk;
   } cases[] = {
       {"", "", ""},
       {"ab", "a\0b\0"s, "ab"},
@@ -27,17 +27,17 @@ TEST(CodePageTest, ConvertsThroughLittleEndianUtf16) {
 }
 
 TEST(CodePageTest, NeverStopsOnInputItCannotHold) {
-  const ByteBuffer cases[] = {
+  const std::string cases[] = {
       "x\xD6\xD0\xCE\xC4y",  // GBK taken for UTF-8: malformed sequences
       "x\xF0\x9F\x98\x80y",  // a character outside code page 936
       "x\xE4\xB8y",          // a sequence cut short
   };
-  for (const ByteBuffer& input : cases) {
-    const ByteBuffer gbk = Utf8ToGbk(input);
+  for (const std::string& input : cases) {
+    const std::string gbk = Utf8ToGbk(input);
     ASSERT_GE(gbk.size(), 3u) << input;
     EXPECT_EQ(gbk.front(), 'x');
     EXPECT_EQ(gbk.back(), 'y');
-    EXPECT_EQ(gbk.find("\xD6\xD0"), ByteBuffer::npos);
+    EXPECT_EQ(gbk.find("\xD6\xD0"), std::string::npos);
   }
 }
 

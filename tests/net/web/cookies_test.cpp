@@ -18,9 +18,9 @@ class MergeCookiesTest : public testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeCookiesTest, MergesAndRewritesBothVariables) {
   const MergeCase& c = GetParam();
-  Text cookies = c.cookies;
-  Text returned = c.returned;
-  const Text result = MergeCookies(cookies, returned);
+  std::string cookies = c.cookies;
+  std::string returned = c.returned;
+  const std::string result = MergeCookies(cookies, returned);
   EXPECT_EQ(result, c.merged);
   EXPECT_EQ(cookies, c.merged);
   EXPECT_EQ(returned, c.returnedAfter);
@@ -54,7 +54,7 @@ TEST(CookieNameTest, IsTheTrimmedTextBeforeTheFirstEquals) {
 }
 
 TEST(CookieNameTest, HasCookieNameComparesNamesExactly) {
-  const std::vector<Text> items = {"a=1", " b =2", "c"};
+  const std::vector<std::string> items = {"a=1", " b =2", "c"};
   EXPECT_TRUE(HasCookieName(items, "b"));
   EXPECT_TRUE(HasCookieName(items, "c"));
   EXPECT_FALSE(HasCookieName(items, "A"));
@@ -73,7 +73,7 @@ TEST(UniqueJoinTest, DropsRepeatedItemsAndTheFinalSeparator) {
 }
 
 TEST(IndexOfTextTest, GivesTheFirstEqualElementFromOne) {
-  const std::vector<Text> list = {"a", "b", "a", ""};
+  const std::vector<std::string> list = {"a", "b", "a", ""};
   EXPECT_EQ(IndexOfText(list, "a"), 1);
   EXPECT_EQ(IndexOfText(list, "b"), 2);
   EXPECT_EQ(IndexOfText(list, ""), 4);

@@ -115,7 +115,7 @@ TEST_F(FetchPictureTest, AddressesOutsideAsciiGoOutAsPercentEncodedUtf8) {
   LoopbackServer secure([&](const RecordedRequest&) { return Reply::Http(200, picture); },
                         identity_);
   // "图" in GBK is B0 BC... here the bytes of "图片" (CD BC C6 AC).
-  const Text address = secure.Url("/") + "\xCD\xBC\xC6\xAC.jpg";
+  const std::string address = secure.Url("/") + "\xCD\xBC\xC6\xAC.jpg";
   EXPECT_EQ(Fetch(RequestFor(address)).result, DownloadResult::kOk);
   ASSERT_EQ(secure.RequestCount(), 1u);
   EXPECT_EQ(secure.Requests()[0].target, "/%E5%9B%BE%E7%89%87.jpg");

@@ -41,9 +41,9 @@ class PageFailureWordsTest : public PictureFixture {
   }
 
   static WebRequestReport Request(const std::string& url, const NetworkSettings& network = {},
-                                  ByteBuffer* body = nullptr) {
+                                  std::string* body = nullptr) {
     WebRequestReport report;
-    ByteBuffer got = WebRequestWithReport(url, network, report);
+    std::string got = WebRequestWithReport(url, network, report);
     if (body != nullptr) *body = got;
     return report;
   }
@@ -150,7 +150,7 @@ TEST_F(PageFailureWordsTest, CharactersThatNeedEncodingAreEncoded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    ByteBuffer body;
+    std::string body;
     const WebRequestReport report = Request(server.Url(c.path), {}, &body);
     EXPECT_TRUE(report.complete) << GbkToUtf8(report.reason);
     EXPECT_EQ(body, c.sent);
@@ -169,7 +169,7 @@ TEST_F(PageFailureWordsTest, PageAddressesAtIpv6LiteralsWorkLikeIpv4Ones) {
   for (const std::string& url : {"http://[::1]:" + port + "/a.html", "[::1]:" + port + "/a.html",
                                  "HTTP://[0:0:0:0:0:0:0:1]:" + port + "/a.html"}) {
     SCOPED_TRACE(url);
-    ByteBuffer body;
+    std::string body;
     const WebRequestReport report = Request(url, {}, &body);
     EXPECT_TRUE(report.complete) << GbkToUtf8(report.reason);
     EXPECT_EQ(body, "v6 /a.html");

@@ -46,9 +46,9 @@ class PageRequestTest : public PictureFixture {
   }
 
   WebRequestReport Request(const std::string& url, const NetworkSettings& network,
-                           ByteBuffer* body = nullptr) {
+                           std::string* body = nullptr) {
     WebRequestReport report;
-    ByteBuffer got = WebRequestWithReport(url, network, report);
+    std::string got = WebRequestWithReport(url, network, report);
     if (body != nullptr) *body = got;
     return report;
   }
@@ -63,7 +63,7 @@ TEST_F(PageRequestTest, ReportsTheFinalAddressAndThePageAsItCame) {
     if (r.target == "/start") return Reply::Http(302, "", {"Location: /dir/final?x=1"});
     return Reply::Http(200, utf8Page, {"Content-Type: text/html; charset=utf-8"});
   });
-  ByteBuffer body;
+  std::string body;
   const WebRequestReport report = Request(server.Url("/start"), {}, &body);
   EXPECT_TRUE(report.complete);
   EXPECT_EQ(report.status, 200);
@@ -101,7 +101,7 @@ TEST_F(PageRequestTest, AHostileHeadIsRefused) {
   LoopbackServer server([&](const RecordedRequest&) {
     return Reply::Bytes("HTTP/1.1 200 OK\r\n" + padding + "Content-Length: 2\r\n\r\nok");
   });
-  ByteBuffer body;
+  std::string body;
   const WebRequestReport report = Request(server.Url("/"), {}, &body);
   EXPECT_FALSE(report.complete);
   EXPECT_EQ(report.reason, ReasonBadAnswer());
@@ -134,7 +134,7 @@ TEST_F(PageRequestTest, ARedirectFromHttpsToPlainHttpIsRefused) {
         return Reply::Http(302, "", {"Location: " + plain.Url("/page")});
       },
       identity_);
-  ByteBuffer body;
+  std::string body;
   const WebRequestReport report = Request(secure.Url("/page"), trusting_, &body);
   EXPECT_FALSE(report.complete);
   EXPECT_EQ(report.reason, ReasonInsecureRedirect());
@@ -149,7 +149,7 @@ TEST_F(PageRequestTest, TheProgramsProxyCarriesThePage) {
   test::ForwardingProxy proxy;
   NetworkSettings settings = trusting_;
   settings.proxy = proxy.Url();
-  ByteBuffer body;
+  std::string body;
   EXPECT_TRUE(Request(plain.Url("/a"), settings, &body).complete);
   EXPECT_EQ(body, "plain page");
   EXPECT_TRUE(Request(secure.Url("/b"), settings, &body).complete);
@@ -197,7 +197,7 @@ class Http2OnlyServer {
  private:
   static uint16_t FreePort() {
     TcpSocket socket;
-    Text address;
+    std::string address;
     uint16_t port = 0;
     if (socket.Create() && socket.Bind(0, "127.0.0.1")) socket.LocalAddress(address, port);
     return port;
@@ -236,7 +236,7 @@ TEST_F(PageRequestTest, AServerThatSpeaksOnlyHttp2ServesThePage) {
   test::WriteFile(root / "a/page.html", page);
   Http2OnlyServer server(root, identity_);
   ASSERT_TRUE(server.Ready(std::chrono::seconds(5)));
-  ByteBuffer body;
+  std::string body;
   const WebRequestReport report = Request(
       "https://localhost:" + std::to_string(server.port()) + "/a/page.html", trusting_, &body);
   EXPECT_TRUE(report.complete) << report.reason;

@@ -225,7 +225,7 @@ TEST_F(PictureTransferTest, FailuresSayWhy) {
   struct Case {
     std::string url;
     DownloadResult result;
-    Text reason;
+    std::string reason;
   };
   const Case cases[] = {
       {server.Url("/missing"), DownloadResult::kBadAnswer, ReasonHttpStatus(404, "Not Found")},
@@ -388,7 +388,7 @@ TEST_F(PictureTransferTest, SizeOnlyAndMemoryModeTouchNoFile) {
   EXPECT_EQ(sized.bytes, 12345);
   EXPECT_EQ(progress_.bytesTotal.load(), 12345);
 
-  ByteBuffer data = "old";
+  std::string data = "old";
   PictureRequest memory = RequestFor(server.Url("/p.jpg"), "");
   memory.data = &data;
   EXPECT_EQ(Transfer(memory).result, DownloadResult::kOk);

@@ -38,12 +38,12 @@ class WebRequestTest : public testing::Test {
 
 // All the caller's variables of one call, so that tests can check every one.
 struct Outputs {
-  Text cookies = "c=keep";
-  Text returnedCookies = "keep";
-  Text extraHeaders;
-  Text redirectAddress;
-  ByteBuffer postBytes;
-  Text responseHeaders = "keep";
+  std::string cookies = "c=keep";
+  std::string returnedCookies = "keep";
+  std::string extraHeaders;
+  std::string redirectAddress;
+  std::string postBytes;
+  std::string responseHeaders = "keep";
 };
 
 size_t CountOf(std::string_view text, std::string_view part) {
@@ -62,7 +62,7 @@ uint16_t ClosedPort() {
 
 TEST_F(WebRequestTest, DefaultGetSendsExactlyTheProgramsHeaderLines) {
   LoopbackServer server([](const RecordedRequest&) { return Reply::Http(200, "hello"); });
-  const Text address = server.Url("/Dir/Page?q=1");
+  const std::string address = server.Url("/Dir/Page?q=1");
 
   EXPECT_EQ(WebRequest(address), "hello");
 
@@ -86,10 +86,10 @@ TEST_F(WebRequestTest, DefaultGetSendsExactlyTheProgramsHeaderLines) {
 
 TEST_F(WebRequestTest, CompletesTheHeaderTextCaseSensitivelyAndHandsItBack) {
   LoopbackServer server([](const RecordedRequest&) { return Reply::Http(200, "ok"); });
-  const Text address = server.Url("/x");
+  const std::string address = server.Url("/x");
   const struct {
-    Text given;
-    Text completed;
+    std::string given;
+    std::string completed;
   } cases[] = {
       {"", "Referer: " + address + "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n" + kFormType},
       {"Referer: r\r\nAccept: a/b\r\nAccept-Language: en\r\nContent-Type: t/u",
@@ -102,12 +102,12 @@ TEST_F(WebRequestTest, CompletesTheHeaderTextCaseSensitivelyAndHandsItBack) {
                                             kFormType},
   };
   for (const auto& c : cases) {
-    Text headers = c.given;
+    std::string headers = c.given;
     WebRequest(address, 0, {}, nullptr, nullptr, &headers);
     EXPECT_EQ(headers, c.completed) << c.given;
     const RecordedRequest sent = server.Requests().back();
     // Each line goes out unchanged, and curl adds no Accept or Content-Type of its own.
-    for (const Text& line : SplitText(headers, "\r\n")) {
+    for (const std::string& line : SplitText(headers, "\r\n")) {
       EXPECT_NE(sent.headers.find(line + "\r\n"), std::string::npos) << line;
     }
     EXPECT_EQ(CountOf(sent.headers, "Accept:") + CountOf(sent.headers, "accept:"),
@@ -121,26 +121,26 @@ TEST_F(WebRequestTest, CompletesTheHeaderTextCaseSensitivelyAndHandsItBack) {
 TEST_F(WebRequestTest, TakesTheUserAgentFromTheHeaderText) {
   LoopbackServer server([](const RecordedRequest&) { return Reply::Http(200, "ok"); });
   const struct {
-    Text given;
+    std::string given;
     const char* agent;
   } cases[] = {
       {"user-agent: X\r\nX-A: 1", "X"},
       {"User-Agent:  Only One ", "Only One"},
   };
   for (const auto& c : cases) {
-    Text headers = c.given;
+    std::string headers = c.given;
     WebRequest(server.Url("/ua"), 0, {}, nullptr, nullptr, &headers);
     const RecordedRequest sent = server.Requests().back();
     EXPECT_EQ(sent.Header("User-Agent"), c.agent) << c.given;
-    EXPECT_EQ(CountOf(Text(LowerAscii(sent.headers)), "user-agent:"), 1u) << c.given;
+    EXPECT_EQ(CountOf(std::string(LowerAscii(sent.headers)), "user-agent:"), 1u) << c.given;
   }
 }
 
 TEST_F(WebRequestTest, ConvertsUtf8AnnouncedEarlyInTheBodyOrAnywhereInTheHeaders) {
-  const ByteBuffer chinese = "\xE4\xB8\xAD";  // one character in UTF-8, D6 D0 in GBK
+  const std::string chinese = "\xE4\xB8\xAD";  // one character in UTF-8, D6 D0 in GBK
   const struct {
     const char* path;
-    ByteBuffer body;
+    std::string body;
     std::vector<std::string> headerLines;
     bool converted;
   } cases[] = {
@@ -158,7 +158,7 @@ TEST_F(WebRequestTest, ConvertsUtf8AnnouncedEarlyInTheBodyOrAnywhereInTheHeaders
     return Reply::Http(404, "");
   });
   for (const auto& c : cases) {
-    ByteBuffer expected = c.body;
+    std::string expected = c.body;
     if (c.converted) expected.replace(expected.size() - 3, 3, "\xD6\xD0");
     EXPECT_EQ(WebRequest(server.Url(c.path)), expected) << c.path;
   }
@@ -177,7 +177,7 @@ TEST_F(WebRequestTest, ReadsEveryFramingOfTheBody) {
     return reply;
   });
   for (const char* path : {"/chunked", "/untilClose", "/pieces"}) {
-    Text headers;
+    std::string headers;
     EXPECT_EQ(WebRequest(server.Url(path), 0, {}, nullptr, nullptr, nullptr, nullptr, false,
                          nullptr, std::nullopt, &headers),
               "abcde")
@@ -202,26 +202,26 @@ TEST_F(WebRequestTest, ScansTheHeaderBlockForLocationAndCookies) {
                         "X-Set-Cookie: d=4"});
   });
   {
-    Text redirect, headers;
+    std::string redirect, headers;
     WebRequest(server.Url("/scan/plain"), 0, {}, nullptr, nullptr, nullptr, &redirect, false,
                nullptr, std::nullopt, &headers);
     EXPECT_EQ(headers, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n");
     EXPECT_EQ(redirect, headers);
   }
   {
-    Text redirect;
+    std::string redirect;
     WebRequest(server.Url("/scan/content"), 0, {}, nullptr, nullptr, nullptr, &redirect);
     EXPECT_EQ(redirect, "y");  // a later Location field replaces an earlier one
   }
   {
     // Content-Location names the body's own address, no redirect target.
-    Text redirect, headers;
+    std::string redirect, headers;
     WebRequest(server.Url("/scan/only-content"), 0, {}, nullptr, nullptr, nullptr, &redirect, false,
                nullptr, std::nullopt, &headers);
     EXPECT_EQ(redirect, headers);
   }
   {
-    Text returned = "old";
+    std::string returned = "old";
     WebRequest(server.Url("/scan/cookies/page"), 0, {}, nullptr, &returned);
     // Set-Cookie fields in any letter case, with or without attributes; an empty
     // pair adds nothing, and a field of another name is no Set-Cookie.
@@ -240,8 +240,8 @@ TEST_F(WebRequestTest, CallersCookiesBypassTheStoreAndAreMerged) {
     }
     return Reply::Http(200, "");
   });
-  Text cookies;  // passed, empty
-  Text returned;
+  std::string cookies;  // passed, empty
+  std::string returned;
   WebRequest(server.Url("/jar/set"), 0, {}, &cookies, &returned);
   EXPECT_EQ(cookies, "s=1; t=2");
   EXPECT_EQ(returned, "s=1;t=2");
@@ -266,7 +266,7 @@ TEST_F(WebRequestTest, TheProcessCookieStoreCarriesCookiesToTheNextRequest) {
   });
   WebRequest(server.Url("/store/set"));
   WebRequest(server.Url("/store/check"));
-  Text cookies;
+  std::string cookies;
   WebRequest(server.Url("/store/check"), 0, {}, &cookies);  // passing cookies bypasses it
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -296,11 +296,11 @@ TEST_F(WebRequestTest, SendsTheBodyForEveryMethodButZero) {
   LoopbackServer server([](const RecordedRequest&) { return Reply::Http(200, "ok"); });
   const struct {
     int method;
-    Text postText;
-    ByteBuffer postBytes;
+    std::string postText;
+    std::string postBytes;
     const char* verb;
     bool hasBody;
-    ByteBuffer body;
+    std::string body;
   } cases[] = {
       {1, "a=1", "", "POST", true, "a=1"},
       {1, "", "", "POST", true, ""},
@@ -310,7 +310,7 @@ TEST_F(WebRequestTest, SendsTheBodyForEveryMethodButZero) {
       {1, "", std::string(3000, 'p'), "POST", true, std::string(3000, 'p')},
   };
   for (const auto& c : cases) {
-    ByteBuffer postBytes = c.postBytes;
+    std::string postBytes = c.postBytes;
     EXPECT_EQ(WebRequest(server.Url("/form"), c.method, c.postText, nullptr, nullptr, nullptr,
                          nullptr, false, &postBytes),
               "ok");
@@ -332,9 +332,9 @@ TEST_F(WebRequestTest, FollowsA301ToTheLocationPlusThePathOfTheCall) {
   });
   Outputs out;
   out.cookies = "k=v";
-  const Text address = server.Url("/P");
-  const ByteBuffer body = WebRequest(address, 0, {}, &out.cookies, &out.returnedCookies,
-                                     &out.extraHeaders, &out.redirectAddress, true);
+  const std::string address = server.Url("/P");
+  const std::string body = WebRequest(address, 0, {}, &out.cookies, &out.returnedCookies,
+                                      &out.extraHeaders, &out.redirectAddress, true);
   EXPECT_EQ(body, "moved here \xD6\xD0");
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -351,7 +351,7 @@ TEST_F(WebRequestTest, StopsFollowingA301LoopAtTheBound) {
   LoopbackServer server([&](const RecordedRequest&) {
     return Reply::Http(301, "again", {"Location: " + server.Url("/m")});
   });
-  Text redirect;
+  std::string redirect;
   EXPECT_EQ(WebRequest(server.Url("/x"), 0, {}, nullptr, nullptr, nullptr, &redirect, true), "");
   EXPECT_EQ(server.RequestCount(), 1u + kMaxMovedFollowUps);
   EXPECT_EQ(server.Requests().back().target, "/m/m/m/m/m/m/m/m/m/m/x");
@@ -393,7 +393,7 @@ TEST_F(WebRequestTest, RedirectsAreTheClientsUnlessSuppressed) {
   };
   for (const auto& c : cases) {
     const size_t before = server.RequestCount();
-    Text redirect;
+    std::string redirect;
     EXPECT_EQ(
         WebRequest(server.Url(c.path), 0, {}, nullptr, nullptr, nullptr, &redirect, c.noRedirect),
         c.body)
@@ -426,7 +426,7 @@ TEST_F(WebRequestTest, AHeaderBlockBeyond4999BytesIsFiveThousandSpaces) {
     return ReplyWithHeaderBlockOf(request.target == "/big/fits" ? 4999 : 5000, "utf-8 body");
   });
   {
-    Text headers, redirect, returned;
+    std::string headers, redirect, returned;
     EXPECT_EQ(WebRequest(server.Url("/big/fits"), 0, {}, nullptr, &returned, nullptr, &redirect,
                          false, nullptr, std::nullopt, &headers),
               "utf-8 body");
@@ -434,7 +434,7 @@ TEST_F(WebRequestTest, AHeaderBlockBeyond4999BytesIsFiveThousandSpaces) {
     EXPECT_EQ(returned, "big=1");
   }
   {
-    Text headers, redirect, returned = "x";
+    std::string headers, redirect, returned = "x";
     EXPECT_EQ(WebRequest(server.Url("/big/over"), 0, {}, nullptr, &returned, nullptr, &redirect,
                          false, nullptr, std::nullopt, &headers),
               "utf-8 body");
@@ -445,13 +445,13 @@ TEST_F(WebRequestTest, AHeaderBlockBeyond4999BytesIsFiveThousandSpaces) {
 }
 
 TEST_F(WebRequestTest, AFailedConnectionChangesNoParameter) {
-  const Text addresses[] = {
+  const std::string addresses[] = {
       "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x",
       "127.0.0.1:/x",  // port 0
       "http://127.0.0.1:70000/x",
       "http://no-such-host.invalid/x",
   };
-  for (const Text& address : addresses) {
+  for (const std::string& address : addresses) {
     Outputs out;
     out.extraHeaders = "X-A: 1";
     out.redirectAddress = "keep";
@@ -506,7 +506,7 @@ TEST_F(WebRequestTest, ABodyThatStallsPartWayKeepsWhatCame) {
     return reply;
   });
   Change([](HttpSettings& settings) { settings.stallTimeoutSeconds = 1; });
-  Text headers;
+  std::string headers;
   EXPECT_EQ(WebRequest(server.Url("/"), 0, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr,
                        std::nullopt, &headers),
             "abc");
@@ -526,7 +526,7 @@ TEST_F(WebRequestTest, ABodyBeyondTheSizeLimitFailsTheRequest) {
   Change([](HttpSettings& settings) { settings.maxBodyBytes = kLimit; });
   EXPECT_EQ(WebRequest(server.Url("/limit")).size(), kLimit);
   for (const char* path : {"/over", "/endless"}) {
-    Text headers;
+    std::string headers;
     EXPECT_EQ(WebRequest(server.Url(path), 0, {}, nullptr, nullptr, nullptr, nullptr, false,
                          nullptr, std::nullopt, &headers),
               "")
@@ -537,7 +537,7 @@ TEST_F(WebRequestTest, ABodyBeyondTheSizeLimitFailsTheRequest) {
 
 TEST_F(WebRequestTest, GoesThroughTheProxyForHttpAddressesOnly) {
   LoopbackServer proxy([](const RecordedRequest&) { return Reply::Http(200, "via proxy"); });
-  const Text proxyText = "127.0.0.1:" + std::to_string(proxy.port());
+  const std::string proxyText = "127.0.0.1:" + std::to_string(proxy.port());
   EXPECT_EQ(WebRequest("http://Far.Example/p?q", 0, {}, nullptr, nullptr, nullptr, nullptr, false,
                        nullptr, proxyText),
             "via proxy");
@@ -570,7 +570,7 @@ class WebRequestTlsTest : public WebRequestTest {
 TEST_F(WebRequestTlsTest, RefusesAnUntrustedCertificateAndFetchesWithATrustedOne) {
   LoopbackServer server([](const RecordedRequest&) { return Reply::Http(200, "secret"); },
                         identity_);
-  Text headers;
+  std::string headers;
   EXPECT_EQ(WebRequest(server.Url("/s"), 0, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr,
                        std::nullopt, &headers),
             "");
@@ -602,7 +602,7 @@ TEST_F(WebRequestTlsTest, FollowsARedirectFromHttpToHttps) {
   HttpSettings settings = GetHttpSettings();
   settings.caFile = identity_.certificatePemPath;
   SetHttpSettings(settings);
-  Text headers;
+  std::string headers;
   EXPECT_EQ(WebRequest(plain.Url("/out"), 0, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr,
                        std::nullopt, &headers),
             "secure");

@@ -1,4 +1,4 @@
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -72,9 +72,9 @@ bool IsIdeographicSpaceAt(std::string_view text, size_t index) {
 
 }  // namespace
 
-Text TextFromBytes(std::string_view bytes) {
+std::string TextFromBytes(std::string_view bytes) {
   const size_t zero = bytes.find('\0');
-  return Text(zero == std::string_view::npos ? bytes : bytes.substr(0, zero));
+  return std::string(zero == std::string_view::npos ? bytes : bytes.substr(0, zero));
 }
 
 long FindText(std::string_view subject, std::string_view part, long start, bool ignoreCase) {
@@ -86,14 +86,14 @@ long FindText(std::string_view subject, std::string_view part, long start, bool 
   return found == std::string_view::npos ? -1 : static_cast<long>(found + 1);
 }
 
-Text ReplaceText(std::string_view text, std::string_view find, std::string_view replacement,
-                 long start, std::optional<long> limit, bool ignoreCase) {
+std::string ReplaceText(std::string_view text, std::string_view find, std::string_view replacement,
+                        long start, std::optional<long> limit, bool ignoreCase) {
   const size_t from = start <= 1 ? 0 : static_cast<size_t>(start - 1);
-  if (text.empty() || find.empty() || from >= text.size()) return Text(text);
+  if (text.empty() || find.empty() || from >= text.size()) return std::string(text);
   long remaining = limit.value_or(-1);
-  if (remaining == 0) return Text(text);
+  if (remaining == 0) return std::string(text);
 
-  Text result;
+  std::string result;
   result.reserve(text.size());
   size_t index = BoundaryAtOrAfter(text, from);
   size_t copied = 0;  // text before this has been copied to the result
@@ -109,8 +109,8 @@ Text ReplaceText(std::string_view text, std::string_view find, std::string_view 
   return result;
 }
 
-std::vector<Text> SplitText(std::string_view text, std::string_view separator) {
-  std::vector<Text> items;
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator) {
+  std::vector<std::string> items;
   if (text.empty()) return items;
   if (separator.empty()) {
     items.emplace_back(text);
@@ -129,7 +129,7 @@ std::vector<Text> SplitText(std::string_view text, std::string_view separator) {
   return items;  // a trailing separator leaves no empty last item
 }
 
-Text TrimSpaces(std::string_view text) {
+std::string TrimSpaces(std::string_view text) {
   size_t begin = 0;
   while (begin < text.size()) {
     if (IsSpaceAt(text, begin)) {
@@ -149,11 +149,11 @@ Text TrimSpaces(std::string_view text) {
     index += space ? (IsSpaceAt(text, index) ? 1 : 2) : length;
     if (!space) end = index;
   }
-  return Text(text.substr(begin, end - begin));
+  return std::string(text.substr(begin, end - begin));
 }
 
-Text RemoveSpaces(std::string_view text) {
-  Text result;
+std::string RemoveSpaces(std::string_view text) {
+  std::string result;
   result.reserve(text.size());
   for (size_t index = 0; index < text.size();) {
     if (IsSpaceAt(text, index)) {
@@ -169,8 +169,8 @@ Text RemoveSpaces(std::string_view text) {
   return result;
 }
 
-Text LowerAscii(std::string_view text) {
-  Text result(text);
+std::string LowerAscii(std::string_view text) {
+  std::string result(text);
   for (size_t index = 0; index < result.size();) {
     const size_t length = CharLengthAt(result, index);
     if (length == 1)
@@ -226,15 +226,15 @@ int64_t TextToInteger(std::string_view text) {
   return magnitude >= cap ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(magnitude);
 }
 
-Text IntegerToText(int64_t value) {
+std::string IntegerToText(int64_t value) {
   return std::to_string(value);
 }
 
-Text RealToText(double value) {
+std::string RealToText(double value) {
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.13G", value);
-  Text text(buffer);
-  return text == "-0" ? Text("0") : text;
+  std::string text(buffer);
+  return text == "-0" ? std::string("0") : text;
 }
 
 }  // namespace yj

@@ -18,9 +18,6 @@
 
 namespace yj {
 
-using Text = std::string;        // GBK bytes; an empty text and a missing one are the same
-using ByteBuffer = std::string;  // counted bytes that may hold zeros
-
 inline constexpr bool IsLeadByte(unsigned char byte) {
   return byte >= 0x81 && byte <= 0xFE;
 }
@@ -39,7 +36,7 @@ inline size_t CharLengthAt(std::string_view text, size_t index) {
 }
 
 // The bytes of `bytes` up to its first zero byte (all of them when there is none).
-Text TextFromBytes(std::string_view bytes);
+std::string TextFromBytes(std::string_view bytes);
 
 // 1-based position of the first occurrence of `part` that begins at a character
 // boundary at or after `start` (1 or less: the beginning), or -1. An empty part is
@@ -54,21 +51,22 @@ inline bool ContainsText(std::string_view subject, std::string_view part, bool i
 // Replaces occurrences of `find` from `start` on, left to right, never
 // overlapping and never rescanning a replacement. `limit` caps the number of
 // replacements (0: none, negative or absent: no limit).
-Text ReplaceText(std::string_view text, std::string_view find, std::string_view replacement,
-                 long start = 1, std::optional<long> limit = std::nullopt, bool ignoreCase = false);
+std::string ReplaceText(std::string_view text, std::string_view find, std::string_view replacement,
+                        long start = 1, std::optional<long> limit = std::nullopt,
+                        bool ignoreCase = false);
 
 // Splits at `separator`: empty items between two separators and before a leading
 // one are kept, an empty item after a trailing separator is dropped, and an empty
 // text gives no items.
-std::vector<Text> SplitText(std::string_view text, std::string_view separator);
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
 
 // Removes ASCII spaces and ideographic spaces (A1 A1) at both ends; nothing else.
-Text TrimSpaces(std::string_view text);
+std::string TrimSpaces(std::string_view text);
 // Removes every ASCII space and ideographic space.
-Text RemoveSpaces(std::string_view text);
+std::string RemoveSpaces(std::string_view text);
 
 // Lower-cases the ASCII letters A to Z; the bytes of double-byte characters pass.
-Text LowerAscii(std::string_view text);
+std::string LowerAscii(std::string_view text);
 // Equal texts once the ASCII letters are folded (header names, "https", "bytes").
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
@@ -77,8 +75,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // No digits give 0; values beyond the 64-bit range are clamped.
 int64_t TextToInteger(std::string_view text);
 
-Text IntegerToText(int64_t value);
+std::string IntegerToText(int64_t value);
 // At most 13 significant digits, no trailing zeros or decimal point (2.0 gives "2").
-Text RealToText(double value);
+std::string RealToText(double value);
 
 }  // namespace yj

@@ -1,4 +1,4 @@
-#include "text/gbk_text.h"
+#include "text/text_operations.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +118,7 @@ struct SplitCase {
   const char* name;
   std::string text;
   std::string separator;
-  std::vector<Text> expected;
+  std::vector<std::string> expected;
 };
 
 TEST(GbkTextTest, SplitText) {
@@ -186,7 +186,7 @@ TEST(GbkTextTest, TextFromBytesEndsAtFirstZero) {
 
 struct IntegerCase {
   const char* name;
-  Text text;
+  std::string text;
   int64_t expected;
 };
 
