@@ -4,7 +4,6 @@
 #include <vector>
 #include "article/album_style.h"
 #include "net/download/image_signature.h"
-#include "text/codepage.h"
 #include "text/text_operations.h"
 #include "text/utf8_check.h"
 
@@ -60,7 +59,7 @@ std::string Shown(const PictureRecord& picture, bool onDisk) {
            "\" loading=\"lazy\">";
   }
   const std::string reason =
-      picture.state == PictureState::kFailed ? GbkToUtf8(picture.reason) : std::string("未下载");
+      picture.state == PictureState::kFailed ? picture.reason : std::string("未下载");
   return "<p class=\"failed\">未能保存：" + HtmlEscape(reason) + "</p>";
 }
 
@@ -75,7 +74,7 @@ std::string Figure(const PictureRecord& picture, int32_t previous, int32_t next,
   figure += "<a class=\"open\" href=\"" + Anchor(picture.number) + "\">" +
             Shown(picture, saved || earlier) + "</a>";
   if (earlier) {
-    figure += "<p class=\"note\">本次未能重新下载：" + HtmlEscape(GbkToUtf8(picture.reason)) +
+    figure += "<p class=\"note\">本次未能重新下载：" + HtmlEscape(picture.reason) +
               "；显示的是以前保存的图片</p>";
   }
   figure += Caption(picture) + ViewLinks(picture.number, previous, next, count, place);

@@ -2,36 +2,27 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "text/codepage.h"
+#include "text/text_operations.h"
 
 namespace yj {
 namespace {
 
-const std::string kUntitled = Utf8ToGbkText("无标题");
+const std::string kUntitled = "无标题";
 
 bool IsForbiddenInFileName(unsigned char byte) {
   return byte <= 31 || (byte != 0 && std::strchr("|\\/:*?\"<>", byte) != nullptr);
 }
 
-// Cuts whole characters off the end until the name fits in `limit` bytes of
-// UTF-8. A character never takes fewer bytes in UTF-8 than in GBK, so only
-// characters that end within the limit in GBK bytes can stay.
+// The name cut at the end of its last whole character that fits in `limit` bytes.
 std::string FitFileSystemLimit(std::string name, size_t limit = kMaxFolderNameUtf8Bytes) {
-  std::vector<size_t> ends;
   size_t index = 0;
   while (index < name.size()) {
     const size_t next = index + CharLengthAt(name, index);
     if (next > limit) break;
-    ends.push_back(next);
     index = next;
   }
   name.resize(index);
-  while (!ends.empty() && GbkToUtf8(name).size() > limit) {
-    ends.pop_back();
-    name.resize(ends.empty() ? 0 : ends.back());
-  }
   return name;
 }
 
@@ -46,7 +37,7 @@ std::string ArticleFolderName(std::string_view title) {
     if (length == 1 && IsForbiddenInFileName(byte)) {
       name.push_back(' ');
     } else {
-      name.append(title.substr(index, length));  // a trail byte is never one of the signs
+      name.append(title.substr(index, length));  // no byte of a longer character is a sign
     }
     index += length;
   }

@@ -11,8 +11,8 @@ inline constexpr size_t kMaxFolderNameUtf8Bytes = 255 - 5;
 
 // The folder name made from an article title: every character a file name
 // cannot hold on Windows ("|", "\", "/", ":", "*", "?", double quote, "<", ">"
-// and the control characters, NUL too) becomes a space, whole GBK characters at
-// a time as the text core steps them; spaces (ASCII and ideographic) are
+// and the control characters, NUL too) becomes a space, whole characters at a
+// time as the text operations step them; spaces (ASCII and ideographic) are
 // trimmed; a name too long for the file system is cut at a whole character. A
 // name that is empty or made of dots only then becomes "无标题", so the result
 // is always one plain name inside the output directory: never empty, "." or

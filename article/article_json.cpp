@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "text/codepage.h"
 #include "text/utf8_check.h"
 
 namespace yj {
@@ -40,7 +39,7 @@ Json PictureJson(const PictureRecord& picture) {
               {"file", ValidUtf8(picture.file.string())},
               {"bytes", picture.bytes},
               {"result", PictureStateName(picture.state)},
-              {"reason", ValidUtf8(GbkToUtf8(picture.reason))},
+              {"reason", ValidUtf8(picture.reason)},
               {"attempts", picture.attempts}};
 }
 

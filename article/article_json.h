@@ -9,7 +9,7 @@
 //  "waiting" | "downloading", "reason": why it failed (empty otherwise),
 //  "attempts"}]}; last, when they apply, "failure": why the article was not
 // saved, and "savedBefore": true for an article a download archive skipped.
-// Texts are the page's own (UTF-8, nothing lost to GBK); the object is one line.
+// Texts are the page's own, whole; the object is one line.
 #pragma once
 
 #include <string>

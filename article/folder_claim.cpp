@@ -46,7 +46,7 @@ ClaimedFolder ClaimArticleFolder(const std::filesystem::path& base, const std::s
   ClaimedFolder folder;
   for (int number = 1; number <= kMaxNumberedFolders; ++number) {
     folder.name = number == 1 ? name : NumberedFolderName(name, number);
-    folder.path = base / GbkToUtf8(folder.name);
+    folder.path = base / folder.name;
     const Claim claim = TryFolder(folder.path, articleAddress, folder.error);
     if (claim != Claim::kTaken) return folder;
   }

@@ -11,12 +11,12 @@
 namespace yj {
 
 struct ClaimedFolder {
-  std::string name;  // GBK: the folder name asked for, or "<name> (2)", "<name> (3)", …
+  std::string name;  // the folder name asked for, or "<name> (2)", "<name> (3)", …
   std::filesystem::path path;
   int error = 0;  // errno when no folder could be made or claimed; `path` names the one tried
 };
 
-// The folder `name` (GBK) in `base` when it is free, holds the article at
+// The folder `name` in `base` when it is free, holds the article at
 // `articleAddress`, or holds no record at all (a folder of an earlier version
 // of the program); else the first numbered one of these. A folder made or
 // taken here is given the record.

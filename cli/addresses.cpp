@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "net/download/failure_reason.h"
-#include "text/codepage.h"
 
 namespace yj {
 namespace {
@@ -44,11 +43,11 @@ AddressFile ReadAddressFile(const std::string& path, std::istream& standardInput
   errno = 0;
   std::ifstream file(path);
   if (!file) {
-    result.error = "无法读取 " + path + "：" + GbkToUtf8(ReasonFromErrno(errno));
+    result.error = "无法读取 " + path + "：" + ReasonFromErrno(errno);
     return result;
   }
   result.addresses = ReadAddressList(file);
-  if (file.bad()) result.error = "无法读取 " + path + "：" + GbkToUtf8(ReasonFromErrno(errno));
+  if (file.bad()) result.error = "无法读取 " + path + "：" + ReasonFromErrno(errno);
   return result;
 }
 

@@ -7,7 +7,6 @@
 #include "cli/terminal_view.h"
 #include "harvest/harvest.h"
 #include "program/program.h"
-#include "text/codepage.h"
 
 namespace yj {
 namespace {
@@ -18,7 +17,7 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 std::shared_ptr<ProgramState> StateFor(const ArticleSettings& settings) {
   std::shared_ptr<ProgramState> state = CreateGlobals();
   state->winsockSession.Start();
-  if (!settings.siteDomain.empty()) state->siteDomain = Utf8ToGbkText(settings.siteDomain);
+  if (!settings.siteDomain.empty()) state->siteDomain = settings.siteDomain;
   state->baseDirectory = settings.directory;
   state->jobs = settings.jobs;
   state->continueExisting = settings.continueExisting;
@@ -51,7 +50,7 @@ ArticleOutcome SaveArticle(const std::string& address, const ArticleSettings& se
   std::shared_ptr<ProgramState> state = StateFor(settings);
   const std::string siteDomain = state->siteDomain;
   const TerminalView::Options options{settings.quiet, settings.interactive, settings.columns};
-  auto view = std::make_shared<TerminalView>(Utf8ToGbkText(address), options, *state, settings.out,
+  auto view = std::make_shared<TerminalView>(address, options, *state, settings.out,
                                              settings.err);
   StartOutcome start = StartOutcome::kBusy;
   {
@@ -66,14 +65,14 @@ ArticleOutcome SaveArticle(const std::string& address, const ArticleSettings& se
   const TerminalView::Ending& ending = view->ending();
   if (start == StartOutcome::kAddressRefused) {
     outcome.status = kExitBadAddress;
-    outcome.failure = "地址有误！地址中没有站点域名 " + GbkToUtf8(siteDomain);
+    outcome.failure = "地址有误！地址中没有站点域名 " + siteDomain;
   } else if (ending.finished) {
     outcome.ran = true;
     outcome.article = ending.article;
     CountPictures(outcome);
   } else {
     outcome.status = kExitBadAddress;
-    outcome.failure = ending.failure ? GbkToUtf8(*ending.failure) : "地址无效！";
+    outcome.failure = ending.failure ? *ending.failure : "地址无效！";
     outcome.failurePrinted = ending.failure.has_value();
   }
   DestroyGlobals(state);

@@ -19,7 +19,6 @@
 #include "demo/demo_site.h"
 #include "net/download/failure_reason.h"
 #include "program/program_state.h"
-#include "text/codepage.h"
 
 // The build passes the project's version; a build without it still runs.
 #ifndef YUNJING_VERSION
@@ -69,7 +68,7 @@ std::optional<std::string> PrepareDirectory(const fs::path& directory) {
   fs::create_directories(directory, error);
   if (!error && fs::is_directory(directory, error)) return std::nullopt;
   const int code = error ? error.value() : ENOTDIR;
-  return "无法使用目录 " + directory.string() + "：" + GbkToUtf8(ReasonFromErrno(code));
+  return "无法使用目录 " + directory.string() + "：" + ReasonFromErrno(code);
 }
 
 // The article's JSON object; one that could not be saved carries "failure" too.

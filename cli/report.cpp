@@ -1,7 +1,6 @@
 #include "cli/report.h"
 
 #include "cli/terminal_text.h"
-#include "text/codepage.h"
 
 namespace yj {
 
@@ -32,7 +31,7 @@ std::vector<std::string> FailedPictureLines(const ArticleOutcome& outcome, size_
   for (const PictureRecord& picture : outcome.article.pictures) {
     if (picture.state != PictureState::kFailed) continue;
     lines.push_back(ArticleTag(index, count) + std::to_string(picture.number) + ".jpg 未能保存：" +
-                    TerminalSafe(GbkToUtf8(picture.reason)) + "（" + TerminalSafe(picture.address) +
+                    TerminalSafe(picture.reason) + "（" + TerminalSafe(picture.address) +
                     "）");
   }
   return lines;

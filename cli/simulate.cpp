@@ -2,11 +2,8 @@
 
 #include "cli/options.h"
 #include "cli/terminal_text.h"
-#include "harvest/article_page.h"
-#include "harvest/fetch_page.h"
-#include "harvest/page_record.h"
+#include "harvest/read_article.h"
 #include "program/program.h"
-#include "text/codepage.h"
 
 namespace yj {
 namespace {
@@ -30,17 +27,15 @@ ArticleOutcome SimulateArticle(const std::string& address, const ArticleSettings
   outcome.address = address;
   // The same test a Start makes: the domain's exact bytes somewhere in the address.
   const std::string siteDomain =
-      settings.siteDomain.empty() ? SiteDomainSetting() : Utf8ToGbkText(settings.siteDomain);
-  const std::string gbkAddress = Utf8ToGbkText(address);
-  if (!ContainsText(gbkAddress, siteDomain)) {
-    return Failed(outcome, "地址有误！地址中没有站点域名 " + GbkToUtf8(siteDomain));
+      settings.siteDomain.empty() ? SiteDomainSetting() : settings.siteDomain;
+  if (!ContainsText(address, siteDomain)) {
+    return Failed(outcome, "地址有误！地址中没有站点域名 " + siteDomain);
   }
-  const FetchedPage page = FetchPage(gbkAddress, settings.network);
-  if (!page.ok) return Failed(outcome, "地址无效！ " + GbkToUtf8(page.reason));
-  const ArticlePage gbk = ReadArticlePage(page.text);
-  if (gbk.title.empty()) return Failed(outcome, "地址无效！ 页面中没有文章标题");
-  outcome.article =
-      MakeArticleRecord(address, page.finalAddress, gbk, ReadArticlePageUtf8(page.utf8));
+  auto read = ReadArticle(address, settings.network);
+  if (const auto* failure = std::get_if<PageFailure>(&read)) {
+    return Failed(outcome, "地址无效！ " + failure->reason);
+  }
+  outcome.article = std::get<ArticleRecord>(std::move(read));
 
   const ArticleRecord& article = outcome.article;
   PrintLine(settings, "标题：" + TerminalSafe(article.title));

@@ -1,16 +1,11 @@
 #include "cli/terminal_view.h"
 
 #include "cli/terminal_text.h"
-#include "text/codepage.h"
 
 namespace yj {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Safe(const std::string& gbk) {
-  return TerminalSafe(GbkToUtf8(gbk));
-}
 
 std::string PictureTag(int32_t number, int32_t pictureCount) {
   return "[" + std::to_string(number) + "/" + std::to_string(pictureCount) + "] " +
@@ -70,7 +65,7 @@ std::string FinishedLine(const PictureRecord& record, int32_t pictureCount, doub
     case PictureState::kKept:
       return line + "已存在  " + HumanBytes(record.bytes);
     case PictureState::kFailed:
-      return line + "失败：" + Safe(record.reason);
+      return line + "失败：" + TerminalSafe(record.reason);
     default:
       return line + HumanBytes(record.bytes) + "  " + Seconds(seconds);
   }
@@ -102,7 +97,7 @@ void TerminalView::ClearProgressLine() {
 
 void TerminalView::SetStatusText(const std::string& text) {
   PrintArticleOnce();
-  PrintLine(Safe(text));
+  PrintLine(TerminalSafe(text));
 }
 
 void TerminalView::SetLabel(InfoLabel label, const std::string& text) {
@@ -112,9 +107,9 @@ void TerminalView::SetLabel(InfoLabel label, const std::string& text) {
 void TerminalView::PrintArticleOnce() {
   if (articlePrinted_ || title_.empty()) return;
   articlePrinted_ = true;
-  PrintLine("标题：" + Safe(title_));
-  PrintLine("作者：" + Safe(author_));
-  PrintLine("音乐：" + Safe(music_));
+  PrintLine("标题：" + TerminalSafe(title_));
+  PrintLine("作者：" + TerminalSafe(author_));
+  PrintLine("音乐：" + TerminalSafe(music_));
 }
 
 int TerminalView::AppendRow(const std::string&) {
@@ -123,7 +118,7 @@ int TerminalView::AppendRow(const std::string&) {
 }
 
 void TerminalView::SetCell(int row, int column, const std::string& text) {
-  if (column == 1) PrintLine("  " + std::to_string(row + 1) + "  " + Safe(text));
+  if (column == 1) PrintLine("  " + std::to_string(row + 1) + "  " + TerminalSafe(text));
 }
 
 void TerminalView::ShowMessage(const std::string& text, const std::string&, int) {
@@ -183,7 +178,7 @@ void TerminalView::RunFinished(const ArticleRecord& article) {
   ending_.finished = true;
   ending_.article = article;
   // A file of the article that is not as it should be is an error, -q or not.
-  for (const std::string& failure : article.unwrittenFiles) PrintError(Safe(failure));
+  for (const std::string& failure : article.unwrittenFiles) PrintError(TerminalSafe(failure));
 }
 
 void TerminalView::PageFailed(const std::string& reason) {
@@ -191,11 +186,11 @@ void TerminalView::PageFailed(const std::string& reason) {
   std::string failure;
   for (const std::string& message : messages_) failure += message + " ";
   ending_.failure = failure + reason;
-  PrintError(Safe(*ending_.failure));
+  PrintError(TerminalSafe(*ending_.failure));
 }
 
 void TerminalView::Notice(const std::string& text) {
-  PrintLine(Safe(text));
+  PrintLine(TerminalSafe(text));
 }
 
 }  // namespace yj

@@ -32,7 +32,7 @@ class TerminalView : public WindowPort {
   // How the run ended, read once the front end says it has.
   struct Ending {
     bool finished = false;  // RunFinished came: `article` holds every picture's outcome
-    std::optional<std::string> failure;  // PageFailed came: the message and why (GBK)
+    std::optional<std::string> failure;  // PageFailed came: the message and why
     ArticleRecord article;
   };
 
@@ -62,7 +62,7 @@ class TerminalView : public WindowPort {
   // Redraws the progress line of the pictures in flight (on a terminal only).
   void ShowProgress();
 
-  // The message-box texts shown so far (GBK), e.g. "地址有误！".
+  // The message-box texts shown so far, e.g. "地址有误！".
   const std::vector<std::string>& messages() const { return messages_; }
   const Ending& ending() const { return ending_; }
 

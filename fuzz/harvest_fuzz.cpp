@@ -6,7 +6,6 @@
 #include "article/article_folder.h"
 #include "fuzz/fuzz_check.h"
 #include "harvest/article_page.h"
-#include "text/codepage.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ void CheckFolderName(std::string_view title) {
   FUZZ_CHECK(name != "." && name != "..");
   FUZZ_CHECK(name.find('/') == std::string::npos);
   FUZZ_CHECK(name.find('\0') == std::string::npos);
-  FUZZ_CHECK(yj::GbkToUtf8(name).size() <= yj::kMaxFolderNameUtf8Bytes);
+  FUZZ_CHECK(name.size() <= yj::kMaxFolderNameUtf8Bytes);
 }
 
 void CheckArticle(const yj::ArticlePage& article) {
@@ -39,9 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const yj::ArticlePage article = yj::ReadArticlePage(page);
   CheckArticle(article);
   if (!article.title.empty()) CheckFolderName(article.title);
-
-  const yj::ArticlePage utf8Article = yj::ReadArticlePageUtf8(page);
-  CheckArticle(utf8Article);
-  if (!utf8Article.title.empty()) CheckFolderName(yj::Utf8ToGbkText(utf8Article.title));
   return 0;
 }

@@ -31,7 +31,6 @@
 #include "gui/window_status.h"
 #include "harvest/harvest.h"
 #include "queue/download_queue.h"
-#include "text/codepage.h"
 #include "text/text_operations.h"
 
 namespace yj {
@@ -226,7 +225,7 @@ void MainWindow::QueueAddresses(const QStringList& addresses) {
   }
   QueueChanged();
   if (refused) {
-    port_->ShowMessage(Utf8ToGbkText(kRefusedAddress), kMessageCaption, kMessageStop);
+    port_->ShowMessage(kRefusedAddress, kMessageCaption, kMessageStop);
   }
   if (repeated > 0) {
     status_->SetDetail(QStringLiteral("已在排队或正在保存：%1篇未重复加入").arg(repeated));

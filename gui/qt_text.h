@@ -1,9 +1,8 @@
-// Crossing between the program's GBK texts and Qt's UTF-16 strings.
+// Crossing between the program's UTF-8 texts and Qt's strings.
 #pragma once
 
 #include <QString>
-
-#include "text/text_operations.h"
+#include <string>
 
 namespace yj {
 

@@ -1,8 +1,6 @@
 #include "harvest/article_page.h"
 
-#include <algorithm>
-
-#include "text/codepage.h"
+#include "text/character_references.h"
 #include "text/regex_object.h"
 #include "text/text_helpers.h"
 
@@ -16,98 +14,34 @@ constexpr const char* kPicturePattern =
     "text-font\" style=.+?>(.+)</div>";
 constexpr std::string_view kAuthorStart = "\"juxauthor\">";
 constexpr std::string_view kAuthorEnd = "</span>";
-constexpr std::string_view kMusicStartUtf8 = "title=\"背景音乐\" target=\"_blank\">";
+constexpr std::string_view kMusicStart = "title=\"背景音乐\" target=\"_blank\">";
 constexpr std::string_view kMusicEnd = "</a></div>\r";
 constexpr std::string_view kLineBreakTag = "<br>";
 
-const std::string kMusicStart = Utf8ToGbkText(kMusicStartUtf8);
+}  // namespace
 
-bool SameIgnoringAsciiCase(char a, char b) {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  return lower(a) == lower(b);
-}
-
-// A plain byte search with the ASCII letters folded. On UTF-8 every byte of a
-// multi-byte character is 0x80 or above, so an ASCII marker can only match
-// where whole characters stand.
-size_t FindBytes(std::string_view subject, std::string_view part, size_t from) {
-  if (from > subject.size()) return std::string_view::npos;
-  const auto found = std::search(subject.begin() + static_cast<long>(from), subject.end(),
-                                 part.begin(), part.end(), SameIgnoringAsciiCase);
-  return found == subject.end() ? std::string_view::npos
-                                : static_cast<size_t>(found - subject.begin());
-}
-
-std::string BetweenUtf8(std::string_view subject, std::string_view start, std::string_view end) {
-  const size_t from = FindBytes(subject, start, 0);
-  if (from == std::string_view::npos) return {};
-  const size_t valueStart = from + start.size();
-  const size_t to = FindBytes(subject, end, valueStart);
-  if (to == std::string_view::npos) return {};
-  return std::string(subject.substr(valueStart, to - valueStart));
-}
-
-std::string ReplaceLineBreaksUtf8(std::string_view caption) {
-  std::string result;
-  size_t from = 0;
-  for (size_t found; (found = FindBytes(caption, kLineBreakTag, from)) != std::string_view::npos;) {
-    result.append(caption.substr(from, found - from));
-    result += ' ';
-    from = found + kLineBreakTag.size();
-  }
-  result.append(caption.substr(from));
-  return result;
-}
-
-// Both readings share the patterns; `utf8` picks the search and the texts.
-ArticlePage Read(std::string_view page, bool utf8) {
+ArticlePage ReadArticlePage(std::string_view page) {
   ArticlePage article;
   RegexObject regex;
-  const auto search = [&](const char* pattern) {
-    if (utf8) {
-      regex.SearchUtf8(pattern, page);
-    } else {
-      regex.Search(pattern, page);
-    }
-  };
-  const auto group = [&](int match, int index) {
-    return utf8 ? regex.SubMatchUtf8(match, index) : regex.SubMatchText(match, index);
-  };
-
-  search(kTitlePattern);
-  article.title = group(1, 1);
+  regex.Search(kTitlePattern, page);
+  article.title = DecodeCharacterReferences(regex.SubMatchText(1, 1));
   if (article.title.empty()) return article;
-  if (utf8) {
-    article.author = BetweenUtf8(page, kAuthorStart, kAuthorEnd);
-    article.music = BetweenUtf8(page, kMusicStartUtf8, kMusicEnd);
-  } else {
-    article.author = TextBetween(page, kAuthorStart, kAuthorEnd);
-    article.music = TextBetween(page, kMusicStart, kMusicEnd);
-  }
+  article.author = DecodeCharacterReferences(TextBetween(page, kAuthorStart, kAuthorEnd));
+  article.music = DecodeCharacterReferences(TextBetween(page, kMusicStart, kMusicEnd));
 
-  search(kPicturePattern);
+  regex.Search(kPicturePattern, page);
   article.pictureListCut = regex.LimitHit();
   const int count = regex.MatchCount();
   article.pictures.reserve(static_cast<size_t>(count));
   for (int i = 1; i <= count; ++i) {
-    const std::string caption = group(i, 2);
-    article.pictures.push_back(
-        {group(i, 1), utf8 ? ReplaceLineBreaksUtf8(caption)
-                           : ReplaceMany(caption, std::nullopt, 0, false, kLineBreakTag, " ")});
+    // The tag is replaced before the references are decoded, so a caption
+    // that writes "&lt;br&gt;" keeps it as text.
+    const std::string caption =
+        ReplaceMany(regex.SubMatchText(i, 2), std::nullopt, 0, false, kLineBreakTag, " ");
+    article.pictures.push_back({DecodeCharacterReferences(regex.SubMatchText(i, 1)),
+                                DecodeCharacterReferences(caption)});
   }
   return article;
-}
-
-}  // namespace
-
-ArticlePage ReadArticlePage(const std::string& page) {
-  return Read(page, false);
-}
-
-ArticlePage ReadArticlePageUtf8(std::string_view page) {
-  return Read(page, true);
 }
 
 }  // namespace yj

@@ -6,17 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include "text/text_operations.h"
-
 namespace yj {
 
+// Texts come out as a reader sees them: character references decoded once
+// ("&amp;" gives "&"), after the "<br>" replacement of the captions.
 struct PagePicture {
   std::string address;  // as the page gives it (not yet resolved)
   std::string caption;  // every "<br>" (any letter case) replaced by one space
 };
 
-// The texts are in the encoding of the page that was read: GBK from
-// ReadArticlePage, UTF-8 from ReadArticlePageUtf8.
 struct ArticlePage {
   std::string title;   // empty: no title, and nothing else was read
   std::string author;  // empty when the markers are missing
@@ -27,9 +25,7 @@ struct ArticlePage {
   bool pictureListCut = false;
 };
 
-ArticlePage ReadArticlePage(const std::string& page);
-// The same reading over the page as UTF-8, for the texts that must keep what
-// GBK cannot hold (an emoji in a caption).
-ArticlePage ReadArticlePageUtf8(std::string_view page);
+// `page` is the whole page, decoded to UTF-8.
+ArticlePage ReadArticlePage(std::string_view page);
 
 }  // namespace yj

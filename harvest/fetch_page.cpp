@@ -1,31 +1,25 @@
 #include "harvest/fetch_page.h"
 
+#include <algorithm>
+
 #include "net/web/web_request.h"
-#include "text/codepage.h"
 
 namespace yj {
 
 FetchedPage FetchPage(const std::string& address, const NetworkSettings& settings) {
   WebRequestReport report;
-  const std::string body = WebRequestWithReport(address, settings, report);
+  std::string body = WebRequestWithReport(address, settings, report);
   FetchedPage page;
-  page.finalAddress = report.finalAddress.empty() ? std::string(address) : report.finalAddress;
+  page.finalAddress = report.finalAddress.empty() ? address : report.finalAddress;
   if (!report.complete || report.status < 200 || report.status >= 300) {
     page.reason = report.reason;
     return page;
   }
   page.ok = true;
   // A zero byte inside a page must not cut it short: it reads as a space.
-  page.text = body;
-  for (char& byte : page.text) {
-    if (byte == '\0') byte = ' ';
-  }
-  page.utf8 = report.convertedFromUtf8 ? std::string(report.originalBody) : GbkToUtf8(page.text);
+  std::replace(body.begin(), body.end(), '\0', ' ');
+  page.text = std::move(body);
   return page;
-}
-
-std::string FetchPageText(const std::string& address) {
-  return TextFromBytes(WebRequest(address));
 }
 
 }  // namespace yj

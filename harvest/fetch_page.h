@@ -4,24 +4,17 @@
 #include <string>
 
 #include "net/download/network_settings.h"
-#include "text/text_operations.h"
 
 namespace yj {
 
 struct FetchedPage {
   bool ok = false;
-  std::string text;          // GBK: UTF-8 pages converted; a zero byte becomes a space
-  std::string utf8;          // the same page as UTF-8 (converted from GBK when it was no UTF-8),
-                             // for the texts that must not lose what GBK cannot hold
+  std::string text;          // the page decoded once, by its charset; a zero byte becomes a space
   std::string finalAddress;  // after redirects: the base of relative picture addresses
-  std::string reason;        // GBK, why the page could not be had (HTTP status, time-out, ...)
+  std::string reason;        // why the page could not be had (HTTP status, time-out, ...)
 };
 
 // A plain GET of `address` under `settings` (proxy, trusted CAs).
 FetchedPage FetchPage(const std::string& address, const NetworkSettings& settings = {});
-
-// The page as text: a plain GET, UTF-8 pages converted to GBK; a failed request
-// gives the empty text.
-std::string FetchPageText(const std::string& address);
 
 }  // namespace yj

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "article/files.h"
-#include "text/codepage.h"
 
 namespace yj {
 
@@ -33,7 +32,7 @@ fs::path ExecutableDirectory() {
 std::string SiteDomainSetting() {
   const char* value = std::getenv(kSiteDomainVariable);
   if (value == nullptr || *value == '\0') return kDefaultSiteDomain;
-  return Utf8ToGbkText(value);
+  return value;
 }
 
 bool IsWritableDirectory(const fs::path& directory) {

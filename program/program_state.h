@@ -32,7 +32,7 @@ struct ProgramState {
   TcpSocket tcpSocket;  // used by one download at a time (the window's one-picture queue)
 
   // The picture list of the current harvest; entry i - 1 is picture i.
-  std::vector<std::string> pictureUrls;  // absolute addresses, GBK
+  std::vector<std::string> pictureUrls;  // absolute addresses, as requested
   std::vector<std::filesystem::path> picturePaths;
   int32_t pictureCount = 0;
 
@@ -40,9 +40,6 @@ struct ProgramState {
   int32_t downloadCursor = 0;  // pictures of the run whose download has finished
   int32_t failedCount = 0;
   bool tickRunning = false;
-
-  std::string currentUrl;
-  std::filesystem::path currentPath;
 
   // Progress of the running download (one at a time), written by the worker,
   // read by the UI thread. With several jobs each has its own: see ActivePictures.
@@ -55,7 +52,6 @@ struct ProgramState {
   // ends the run; a tick outside a run does nothing.
   std::atomic<bool> downloadRunActive{false};
 
-  std::string articleFolder;  // GBK, the folder's name as the summary file has it
   // The article of the current run with every picture's outcome; written by
   // the harvest before the run, by the tick during it (UI thread).
   ArticleRecord article;

@@ -6,17 +6,16 @@
 #include "net/download/failure_reason.h"
 #include "queue/download_run.h"
 #include "queue/run_files.h"
-#include "text/codepage.h"
 
 namespace yj {
 namespace {
 
-const std::string kHarvestDonePrefix = Utf8ToGbkText("获取完成，共");
-const std::string kDownloadingPrefix = Utf8ToGbkText("正在下载第");
-const std::string kPicturesSuffix = Utf8ToGbkText("个图片");
-const std::string kAllDonePrefix = Utf8ToGbkText("下载完成，共");
-const std::string kFailedPrefix = Utf8ToGbkText("，失败");
-const std::string kFailedSuffix = Utf8ToGbkText("个");
+const std::string kHarvestDonePrefix = "获取完成，共";
+const std::string kDownloadingPrefix = "正在下载第";
+const std::string kPicturesSuffix = "个图片";
+const std::string kAllDonePrefix = "下载完成，共";
+const std::string kFailedPrefix = "，失败";
+const std::string kFailedSuffix = "个";
 
 void SetRun(ProgramState& state, std::shared_ptr<DownloadRun> run) {
   std::lock_guard lock(state.runMutex);
@@ -32,7 +31,7 @@ void EnsureRecords(ProgramState& state) {
   pictures.resize(count);
   for (size_t i = 0; i < count; ++i) {
     pictures[i].number = static_cast<int32_t>(i + 1);
-    if (pictures[i].address.empty()) pictures[i].address = GbkToUtf8(state.pictureUrls[i]);
+    if (pictures[i].address.empty()) pictures[i].address = state.pictureUrls[i];
     if (pictures[i].file.empty()) pictures[i].file = state.picturePaths[i];
   }
 }
@@ -56,8 +55,6 @@ void DownloadWorker([[maybe_unused]] const std::shared_ptr<ProgramState>& state,
 PictureJob Claim(ProgramState& state, WindowPort& window, PictureSlot& slot, int32_t number,
                  int attempt) {
   const auto index = static_cast<size_t>(number - 1);
-  state.currentUrl = state.pictureUrls[index];
-  state.currentPath = state.picturePaths[index];
   // The counters would still show the slot's previous picture until the new
   // answer's first block arrives.
   slot.progress.bytesTotal.store(0, std::memory_order_relaxed);
@@ -69,13 +66,13 @@ PictureJob Claim(ProgramState& state, WindowPort& window, PictureSlot& slot, int
   record.state = PictureState::kDownloading;
   record.attempts = attempt;
   window.PictureStarted(number, attempt);
-  // The worker gets its own copies: a later change of the current picture cannot reach it.
+  // The worker gets its own copies: a later change of the picture list cannot reach it.
   // Every picture but the run's first waits its pause (retries too).
   const bool first = number == 1 && attempt == 1;
   return PictureJob{
       number,
-      state.currentUrl,
-      state.currentPath,
+      state.pictureUrls[index],
+      state.picturePaths[index],
       state.continueExisting,
       state.receiveTimeoutSeconds,
       first ? std::chrono::milliseconds(0) : NextPause(state.pause, state.pauseRandom)};

@@ -15,7 +15,7 @@ namespace yj {
 
 struct PictureJob {
   int32_t number = 0;   // from 1
-  std::string address;  // absolute, GBK
+  std::string address;  // absolute and encoded
   std::filesystem::path target;
   bool keepComplete = false;  // --continue
   int timeoutSeconds = kDefaultTransferTimeoutSeconds;

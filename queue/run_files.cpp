@@ -5,7 +5,6 @@
 #include "article/whole_file.h"
 #include "net/download/failure_reason.h"
 #include "queue/xmp_sidecar.h"
-#include "text/codepage.h"
 
 namespace yj {
 namespace {
@@ -13,7 +12,7 @@ namespace {
 void Write(const std::filesystem::path& path, std::string_view bytes, ArticleRecord& article) {
   const int error = WriteWholeFile(path, bytes);
   if (error == 0) return;
-  article.unwrittenFiles.push_back(Utf8ToGbkText("无法写入 " + path.string() + "：") +
+  article.unwrittenFiles.push_back("无法写入 " + path.string() + "：" +
                                    ReasonFromErrno(error));
 }
 

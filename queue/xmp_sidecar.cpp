@@ -5,7 +5,6 @@
 
 #include "article/whole_file.h"
 #include "net/download/failure_reason.h"
-#include "text/codepage.h"
 
 namespace yj {
 namespace {
@@ -68,7 +67,7 @@ void WriteXmpSidecars(ArticleRecord& article) {
     const std::optional<std::string> packet = XmpPacket(article, picture);
     const int error = packet ? WriteWholeFile(sidecar, *packet) : EINVAL;
     if (error == 0) continue;
-    article.unwrittenFiles.push_back(Utf8ToGbkText("无法写入 " + sidecar.string() + "：") +
+    article.unwrittenFiles.push_back("无法写入 " + sidecar.string() + "：" +
                                      ReasonFromErrno(error));
   }
 }

@@ -10,6 +10,15 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
+// Length (1 or 2) of the GBK character at `index`: a lead byte 0x81..0xFE and a
+// trail byte after it make one; every other byte is one of its own.
+size_t GbkCharLengthAt(std::string_view gbk, size_t index) {
+  const auto lead = static_cast<unsigned char>(gbk[index]);
+  if (lead < 0x81 || lead > 0xFE || index + 1 >= gbk.size()) return 1;
+  const auto trail = static_cast<unsigned char>(gbk[index + 1]);
+  return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
+}
+
 // One iconv descriptor per thread and direction, opened on first use.
 class IconvHandle {
  public:
@@ -219,6 +228,8 @@ std::string Utf16UnitsToUtf8(std::u16string_view utf16) {
   return out;
 }
 
+namespace {
+
 std::string Utf16UnitsToGbk(std::u16string_view utf16) {
   std::u16string composed;
   if (HasCombiningMark(utf16)) {
@@ -264,7 +275,7 @@ std::u16string GbkToUtf16Units(std::string_view gbk) {
     }
     const size_t begin = index;
     while (index < gbk.size() && static_cast<unsigned char>(gbk[index]) >= 0x80) {
-      index += CharLengthAt(gbk, index);
+      index += GbkCharLengthAt(gbk, index);
     }
     if (index == begin) continue;
     if (!handle.valid()) {
@@ -278,7 +289,7 @@ std::u16string GbkToUtf16Units(std::string_view gbk) {
               // One substitute per character as the text operations step over
               // it: a lead and trail byte pair that the code page leaves
               // unassigned is one broken character, any other byte one of its own.
-              return CharLengthAt(std::string_view(in, left), 0);
+              return GbkCharLengthAt(std::string_view(in, left), 0);
             });
     const size_t units = converted.size() / 2;
     const size_t at = out.size();
@@ -288,12 +299,14 @@ std::u16string GbkToUtf16Units(std::string_view gbk) {
   return out;
 }
 
-std::string GbkToUtf8(std::string_view gbk) {
-  return Utf16UnitsToUtf8(GbkToUtf16Units(gbk));
+}  // namespace
+
+std::string ToUtf8(const GbkBytes& gbk) {
+  return Utf16UnitsToUtf8(GbkToUtf16Units(gbk.bytes));
 }
 
-std::string Utf8ToGbkText(std::string_view utf8) {
-  return Utf16UnitsToGbk(Utf8ToUtf16Units(utf8));
+GbkBytes ToGbk(std::string_view utf8) {
+  return {Utf16UnitsToGbk(Utf8ToUtf16Units(utf8))};
 }
 
 }  // namespace yj

@@ -166,7 +166,7 @@ struct RegexObject::MatchList {
     return std::u16string_view(subject).substr(start, end - start);
   }
   std::string PairText(size_t match, size_t pair) const {
-    return Utf16UnitsToGbk(PairUnits(match, pair));
+    return Utf16UnitsToUtf8(PairUnits(match, pair));
   }
 };
 
@@ -179,9 +179,6 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, boo
                          bool multiline, bool global, bool quotePlaceholder) {
   engine_.reset();
   matches_.reset();
-  // Only a search through SearchUtf8 reads its subject as UTF-8.
-  utf8Subject_ = utf8Requested_;
-  utf8Requested_ = false;
 
   auto engine = std::make_shared<Engine>();
   engine->ignoreCase = !caseSensitive;
@@ -189,7 +186,7 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, boo
   engine->global = global;
   const std::string resolved =
       quotePlaceholder ? ResolveQuotePlaceholder(TextFromBytes(pattern)) : TextFromBytes(pattern);
-  engine->pattern = GbkToUtf16Units(resolved);
+  engine->pattern = Utf8ToUtf16Units(resolved);
 
   // Taken before anything is stored: `subject` may view this object's own copy.
   std::string subjectText = TextFromBytes(subject);
@@ -203,7 +200,7 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, boo
   if (engine->code == nullptr) return false;
 
   auto list = std::make_shared<MatchList>();
-  list->subject = utf8Subject_ ? Utf8ToUtf16Units(subjectCopy_) : GbkToUtf16Units(subjectCopy_);
+  list->subject = Utf8ToUtf16Units(subjectCopy_);
   uint32_t captureCount = 0;
   pcre2_pattern_info(engine->code, PCRE2_INFO_CAPTURECOUNT, &captureCount);
   list->groupCount = captureCount;
@@ -244,26 +241,15 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, boo
   return true;
 }
 
-bool RegexObject::SearchUtf8(std::string_view pattern, std::string_view utf8Subject) {
-  utf8Requested_ = true;
-  return Search(pattern, utf8Subject);
-}
-
-std::string RegexObject::SubMatchUtf8(int matchIndex, int groupIndex) const {
-  if (!matches_ || matchIndex < 1 || groupIndex < 1) return {};
-  return Utf16UnitsToUtf8(
-      matches_->PairUnits(static_cast<size_t>(matchIndex - 1), static_cast<size_t>(groupIndex)));
-}
-
 std::string RegexObject::GetPattern() const {
-  return engine_ ? Utf16UnitsToGbk(engine_->pattern) : std::string();
+  return engine_ ? Utf16UnitsToUtf8(engine_->pattern) : std::string();
 }
 
 std::string RegexObject::ReplaceMatches(std::string_view replacement) const {
   if (!engine_ || engine_->code == nullptr) return {};
-  const std::u16string ownSubject = matches_ ? std::u16string() : GbkToUtf16Units(subjectCopy_);
+  const std::u16string ownSubject = matches_ ? std::u16string() : Utf8ToUtf16Units(subjectCopy_);
   const std::u16string_view subject = matches_ ? matches_->subject : ownSubject;
-  const std::u16string with = GbkToUtf16Units(TextFromBytes(replacement));
+  const std::u16string with = Utf8ToUtf16Units(TextFromBytes(replacement));
 
   MatchSetup setup(engine_->jit);
   if (!setup.valid()) return {};
@@ -280,7 +266,7 @@ std::string RegexObject::ReplaceMatches(std::string_view replacement) const {
                                     reinterpret_cast<PCRE2_UCHAR*>(output.data()), &length);
     if (rc >= 0) {
       output.resize(length);
-      return Utf16UnitsToGbk(output);
+      return Utf16UnitsToUtf8(output);
     }
     // Too small a buffer reports the length needed (with room for a closing zero).
     if (rc != PCRE2_ERROR_NOMEMORY || length <= output.size()) return {};

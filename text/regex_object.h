@@ -1,4 +1,4 @@
-// Regular-expression searches over GBK texts, for picking values out of pages.
+// Regular-expression searches over the program's texts, for picking values out of pages.
 //
 // Patterns and subjects cross to the engine (PCRE2, 16-bit code units, JIT) as
 // UTF-16, so a Chinese character is one character for "." and the quantifiers,
@@ -55,12 +55,6 @@ class RegexObject {
   // found. False before the first search and after a rejected pattern.
   bool LimitHit() const;
 
-  // The same search over a UTF-8 subject, and its texts as UTF-8: for the
-  // values that must keep what GBK cannot hold (an emoji in a caption). The
-  // pattern is GBK as always; positions are not reported for such a search.
-  bool SearchUtf8(std::string_view pattern, std::string_view utf8Subject);
-  std::string SubMatchUtf8(int matchIndex, int groupIndex) const;
-
   // False: the searches that follow run on the interpreter alone, as on a system
   // where the JIT compiler is unavailable. For tests.
   static void SetJitAllowed(bool allowed);
@@ -73,8 +67,6 @@ class RegexObject {
   std::shared_ptr<const Engine> engine_;
   std::shared_ptr<const MatchList> matches_;
   std::string subjectCopy_;
-  bool utf8Subject_ = false;    // subjectCopy_ holds UTF-8 (SearchUtf8)
-  bool utf8Requested_ = false;  // the next Search is one of SearchUtf8
 };
 
 }  // namespace yj

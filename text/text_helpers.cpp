@@ -5,7 +5,7 @@
 namespace yj {
 
 std::string ResolveQuotePlaceholder(std::string_view text) {
-  static const std::string placeholder = Utf8ToGbkText("#引号");
+  static constexpr std::string_view placeholder = "#引号";
   return ReplaceText(text, placeholder, "\"", 1, std::nullopt, false);
 }
 

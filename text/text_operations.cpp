@@ -12,20 +12,18 @@ unsigned char Fold(unsigned char byte) {
 }
 
 // Whether `part` stands at `index` of `subject`, a character boundary, and ends
-// on one. The subject is walked character by character so that only
-// single-byte letters are folded: the trail byte of a double-byte character may
-// equal an ASCII letter and must compare exactly. A part that would end inside a
-// double-byte character of the subject does not stand there.
+// on one. Only single-byte characters are folded; the bytes of a multi-byte
+// character compare exactly, and a part that would end inside a character of
+// the subject does not stand there.
 bool MatchesAt(std::string_view subject, size_t index, std::string_view part, bool ignoreCase) {
   if (subject.size() - index < part.size()) return false;
   for (size_t j = 0; j < part.size();) {
     const size_t length = CharLengthAt(subject, index + j);
-    if (length == 2) {
-      if (j + 2 > part.size() || subject[index + j] != part[j] ||
-          subject[index + j + 1] != part[j + 1]) {
+    if (length > 1) {
+      if (j + length > part.size() || subject.substr(index + j, length) != part.substr(j, length)) {
         return false;
       }
-      j += 2;
+      j += length;
       continue;
     }
     const auto a = static_cast<unsigned char>(subject[index + j]);
@@ -45,7 +43,8 @@ size_t BoundaryAtOrAfter(std::string_view text, size_t from) {
 
 // 0-based index of the first occurrence at a boundary at or after boundary `from`.
 // The first byte is compared before the whole part is tried: most characters of
-// a page fail there. A lead byte is never a letter, so folding it is harmless.
+// a page fail there. A byte of a multi-byte character is never a letter, so
+// folding it is harmless.
 size_t FindFromBoundary(std::string_view subject, std::string_view part, size_t from,
                         bool ignoreCase) {
   if (part.empty()) return from < subject.size() ? from : std::string_view::npos;
@@ -56,7 +55,7 @@ size_t FindFromBoundary(std::string_view subject, std::string_view part, size_t 
     if ((ignoreCase ? Fold(byte) : byte) == wanted && MatchesAt(subject, index, part, ignoreCase)) {
       return index;
     }
-    index += byte < 0x81 ? 1 : CharLengthAt(subject, index);
+    index += byte < 0x80 ? 1 : CharLengthAt(subject, index);
   }
   return std::string_view::npos;
 }
@@ -66,8 +65,13 @@ bool IsSpaceAt(std::string_view text, size_t index) {
 }
 
 bool IsIdeographicSpaceAt(std::string_view text, size_t index) {
-  return index + 1 < text.size() && static_cast<unsigned char>(text[index]) == 0xA1 &&
-         static_cast<unsigned char>(text[index + 1]) == 0xA1;
+  return text.substr(index, kIdeographicSpace.size()) == kIdeographicSpace;
+}
+
+// Length of the space at `index` (1 or 3), or 0 when none stands there.
+size_t SpaceLengthAt(std::string_view text, size_t index) {
+  if (IsSpaceAt(text, index)) return 1;
+  return IsIdeographicSpaceAt(text, index) ? kIdeographicSpace.size() : 0;
 }
 
 }  // namespace
@@ -132,22 +136,16 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
 std::string TrimSpaces(std::string_view text) {
   size_t begin = 0;
   while (begin < text.size()) {
-    if (IsSpaceAt(text, begin)) {
-      ++begin;
-    } else if (IsIdeographicSpaceAt(text, begin)) {
-      begin += 2;
-    } else {
-      break;
-    }
+    const size_t space = SpaceLengthAt(text, begin);
+    if (space == 0) break;
+    begin += space;
   }
-  // Walk forward by characters to find the last one that is not a space, so a
-  // trail byte A1 is never taken for half of an ideographic space.
+  // Walk forward by characters to find the end of the last one that is no space.
   size_t end = begin;
   for (size_t index = begin; index < text.size();) {
-    const size_t length = CharLengthAt(text, index);
-    const bool space = IsSpaceAt(text, index) || IsIdeographicSpaceAt(text, index);
-    index += space ? (IsSpaceAt(text, index) ? 1 : 2) : length;
-    if (!space) end = index;
+    const size_t space = SpaceLengthAt(text, index);
+    index += space != 0 ? space : CharLengthAt(text, index);
+    if (space == 0) end = index;
   }
   return std::string(text.substr(begin, end - begin));
 }
@@ -156,15 +154,14 @@ std::string RemoveSpaces(std::string_view text) {
   std::string result;
   result.reserve(text.size());
   for (size_t index = 0; index < text.size();) {
-    if (IsSpaceAt(text, index)) {
-      ++index;
-    } else if (IsIdeographicSpaceAt(text, index)) {
-      index += 2;
-    } else {
-      const size_t length = CharLengthAt(text, index);
-      result.append(text.substr(index, length));
-      index += length;
+    const size_t space = SpaceLengthAt(text, index);
+    if (space != 0) {
+      index += space;
+      continue;
     }
+    const size_t length = CharLengthAt(text, index);
+    result.append(text.substr(index, length));
+    index += length;
   }
   return result;
 }
@@ -184,23 +181,33 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && MatchesAt(a, 0, b, true);
 }
 
+namespace {
+
+// The ASCII character that a full-width form stands for in a number (digits
+// U+FF10..U+FF19, plus U+FF0B, minus U+FF0D, the ideographic space), else 0.
+int FullWidthCounterpart(std::string_view character) {
+  if (character == kIdeographicSpace) return ' ';
+  if (character.size() != 3 || character[0] != '\xEF') return 0;
+  const auto second = static_cast<unsigned char>(character[1]);
+  const auto third = static_cast<unsigned char>(character[2]);
+  if (second != 0xBC) return 0;
+  if (third >= 0x90 && third <= 0x99) return '0' + (third - 0x90);
+  if (third == 0x8B) return '+';
+  if (third == 0x8D) return '-';
+  return 0;
+}
+
+}  // namespace
+
 int64_t TextToInteger(std::string_view text) {
-  // Full-width forms (GBK A3 B0..A3 B9 digits, A3 AB plus, A3 AD minus, A1 A1
-  // space) are read as their ASCII counterparts.
   auto next = [&](size_t& index) -> int {
     if (index >= text.size()) return -1;
-    const auto byte = static_cast<unsigned char>(text[index]);
-    if (CharLengthAt(text, index) == 2) {
-      const auto trail = static_cast<unsigned char>(text[index + 1]);
-      index += 2;
-      if (byte == 0xA3 && trail >= 0xB0 && trail <= 0xB9) return '0' + (trail - 0xB0);
-      if (byte == 0xA3 && trail == 0xAB) return '+';
-      if (byte == 0xA3 && trail == 0xAD) return '-';
-      if (byte == 0xA1 && trail == 0xA1) return ' ';
-      return 0x100;  // any other character ends the number
-    }
-    ++index;
-    return byte;
+    const size_t length = CharLengthAt(text, index);
+    const std::string_view character = text.substr(index, length);
+    index += length;
+    if (length == 1) return static_cast<unsigned char>(character[0]);
+    const int counterpart = FullWidthCounterpart(character);
+    return counterpart != 0 ? counterpart : 0x100;  // any other character ends the number
   };
   size_t index = 0;
   int c = next(index);

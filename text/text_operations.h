@@ -1,13 +1,10 @@
-// Operations on GBK byte strings, the program's own text form.
+// Operations on the program's texts: Unicode held as UTF-8.
 //
-// A Text is a string of GBK bytes (code page 936): a Chinese character takes two
-// bytes, a lead byte 0x81 to 0xFE and a trail byte after it. Every other byte is
-// a character of its own: ASCII, the euro sign 0x80, 0xFF, and a lead byte that
-// is not followed by a trail byte (so a broken page never lets a stray high
-// byte swallow the "<" or "/" after it). Positions count bytes from 1 and
-// a failed search yields -1. Searches step over double-byte characters as one
-// unit, so a match is only tried where a character begins, and letter case is
-// folded for the ASCII letters only.
+// A character is a well-formed UTF-8 sequence; a byte that begins none (a stray
+// continuation byte, a cut sequence) is a character of its own, so a broken
+// text is still walked to its end. Positions count bytes from 1 and a failed
+// search yields -1. Searches try a match only where a character begins, and
+// letter case is folded for the ASCII letters only.
 #pragma once
 
 #include <cstdint>
@@ -16,23 +13,18 @@
 #include <string_view>
 #include <vector>
 
+#include "text/utf8_check.h"
+
 namespace yj {
 
-inline constexpr bool IsLeadByte(unsigned char byte) {
-  return byte >= 0x81 && byte <= 0xFE;
-}
+// The ideographic space U+3000, which trimming removes like the ASCII space.
+inline constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
 
-inline constexpr bool IsTrailByte(unsigned char byte) {
-  return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
-}
-
-// Length in bytes (1 or 2) of the character that begins at 0-based `index`,
+// Length in bytes (1 to 4) of the character that begins at 0-based `index`,
 // which must lie inside `text`. Every walk over a text steps with this.
 inline size_t CharLengthAt(std::string_view text, size_t index) {
-  return IsLeadByte(static_cast<unsigned char>(text[index])) && index + 1 < text.size() &&
-                 IsTrailByte(static_cast<unsigned char>(text[index + 1]))
-             ? 2
-             : 1;
+  const size_t length = Utf8CharLength(text, index);
+  return length == 0 ? 1 : length;
 }
 
 // The bytes of `bytes` up to its first zero byte (all of them when there is none).
@@ -60,12 +52,12 @@ std::string ReplaceText(std::string_view text, std::string_view find, std::strin
 // text gives no items.
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
 
-// Removes ASCII spaces and ideographic spaces (A1 A1) at both ends; nothing else.
+// Removes ASCII spaces and ideographic spaces (U+3000) at both ends; nothing else.
 std::string TrimSpaces(std::string_view text);
 // Removes every ASCII space and ideographic space.
 std::string RemoveSpaces(std::string_view text);
 
-// Lower-cases the ASCII letters A to Z; the bytes of double-byte characters pass.
+// Lower-cases the ASCII letters A to Z; every other character passes.
 std::string LowerAscii(std::string_view text);
 // Equal texts once the ASCII letters are folded (header names, "https", "bytes").
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

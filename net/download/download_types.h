@@ -79,8 +79,8 @@ struct DownloadProgress {
 class RateLimit;
 
 struct PictureRequest {
-  // The picture's address: GBK text as the page gives it, made absolute by the
-  // harvest. Bytes outside ASCII are sent as percent-encoded UTF-8.
+  // The picture's address as the harvest resolved and encoded it: the one
+  // requested.
   std::string address;
   // The file to write through target + ".tmp"; empty selects memory mode (the
   // body goes to `data`, no file is touched).
@@ -102,7 +102,7 @@ struct PictureRequest {
 
 struct DownloadOutcome {
   DownloadResult result = DownloadResult::kConnectFailed;
-  std::string reason;       // GBK, empty when saved; says why otherwise (see failure_reason.h)
+  std::string reason;       // empty when saved; says why otherwise (see failure_reason.h)
   int httpStatus = 0;       // the final answer's status, 0 when none came
   int64_t bytes = 0;        // size of the saved file (or of the announced body in size-only mode)
   std::string contentType;  // the final answer's Content-Type, as sent

@@ -1,6 +1,6 @@
 // The reasons a picture or a page could not be had, as the user reads them.
 //
-// Every failure carries one of these (GBK text); the terminal prints it on the
+// Every failure carries one of these; the terminal prints it on the
 // picture's line, the window shows it in a tool tip or the status bar.
 #pragma once
 

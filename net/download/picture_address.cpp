@@ -1,6 +1,6 @@
 #include "net/download/picture_address.h"
 
-#include "text/codepage.h"
+
 
 namespace yj {
 
@@ -11,7 +11,7 @@ std::string EncodeAddressForWire(const std::string& gbkAddress) {
 
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string wire;
-  for (unsigned char byte : GbkToUtf8(gbkAddress)) {
+  for (unsigned char byte : gbkAddress) {
     if (byte < 0x80) {
       wire += static_cast<char>(byte);
     } else {

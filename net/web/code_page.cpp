@@ -21,7 +21,7 @@ std::string Utf8ToGbk(const std::string& utf8) {
     units[i] = static_cast<char16_t>(static_cast<unsigned char>(wide[2 * i]) |
                                      (static_cast<unsigned char>(wide[2 * i + 1]) << 8));
   }
-  return Utf16UnitsToGbk(units);
+  return ToGbk(Utf16UnitsToUtf8(units)).bytes;
 }
 
 }  // namespace yj

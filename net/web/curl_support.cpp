@@ -7,7 +7,6 @@
 
 #include "net/download/failure_reason.h"
 #include "net/web/resolve_address.h"
-#include "text/codepage.h"
 
 namespace yj {
 namespace {
@@ -98,7 +97,7 @@ std::string ReasonForCurlCode(CURLcode code, CURL* handle, const char* errorBuff
   // The rest (TLS handshake failures, proxy refusals, ...) in libcurl's own words.
   const std::string words =
       errorBuffer != nullptr && errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
-  return Utf8ToGbkText(words);
+  return words;
 }
 
 bool ConnectionMade(CURL* handle, bool secure) {

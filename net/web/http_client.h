@@ -68,7 +68,7 @@ struct HttpAnswer {
   int status = 0;           // of the final answer; 0 when none came
   std::string reasonPhrase;
   std::string finalUrl;  // the address of the final answer, after redirects
-  std::string reason;    // GBK, why the exchange failed or broke off; empty when complete
+  std::string reason;    // why the exchange failed or broke off; empty when complete
 };
 
 HttpAnswer PerformHttp(const HttpCall& call);

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "text/codepage.h"
 
 namespace yj {
 namespace {
@@ -53,7 +52,7 @@ std::string ProxyDisplayName(std::string_view proxy) {
 
 std::string ProxyFailureReason(std::string_view proxy, const std::string& reason) {
   if (proxy.empty()) return reason;
-  return Utf8ToGbkText("代理服务器 " + ProxyDisplayName(proxy) + "：") + reason;
+  return "代理服务器 " + ProxyDisplayName(proxy) + "：" + reason;
 }
 
 std::optional<std::string> ProxyAddressProblem(std::string_view proxy) {

@@ -45,7 +45,7 @@ struct WebRequestReport {
   bool complete = false;     // an answer with its whole body came
   int status = 0;            // of the final answer; 0 when none came
   std::string finalAddress;  // after redirects (and 301 follow-ups)
-  std::string reason;        // GBK: why no complete 2xx answer came; empty otherwise
+  std::string reason;        // why no complete 2xx answer came; empty otherwise
   bool convertedFromUtf8 = false;
   std::string originalBody;  // the body as it came, when it was converted
 };

@@ -92,7 +92,7 @@ class AlbumTest : public QueueFixture {
     };
     article.pictures.push_back(picture(1, PictureState::kSaved, "🌸 <b>花</b> \" onload=\"x"));
     article.pictures.push_back(picture(2, PictureState::kFailed, "second 'quoted'"));
-    article.pictures.back().reason = Utf8ToGbkText("HTTP 404 Not Found");
+    article.pictures.back().reason = "HTTP 404 Not Found";
     article.pictures.push_back(picture(3, PictureState::kKept, "第三"));
     return article;
   }

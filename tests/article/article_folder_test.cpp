@@ -32,8 +32,7 @@ TEST(ArticleFolderName, ReplacesForbiddenSignsAndTrims) {
       {"西湖|晨光", "西湖 晨光"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(GbkToUtf8(ArticleFolderName(Utf8ToGbkText(c.titleUtf8))), c.folderUtf8)
-        << c.titleUtf8;
+    EXPECT_EQ(ArticleFolderName(c.titleUtf8), c.folderUtf8) << c.titleUtf8;
   }
 }
 
@@ -43,27 +42,27 @@ TEST(ArticleFolderName, WalksWholeCharactersAsTheTextCoreStepsThem) {
     std::string folder;
   };
   const ByteCase cases[] = {
-      {"\x80/x", "\x80 x"},                      // the euro sign is a character of its own
-      {"a\x81/b", "a\x81 b"},                    // a lead byte without a trail byte stands alone
-      {"a\x81", "a\x81"},                        // also at the very end
-      {std::string("a\0b", 3), "a b"},           // NUL is a control character
-      {"\xFF:", "\xFF"},                         // 0xFF is no lead byte
-      {"\x95\x5c\x81\x7c", "\x95\x5c\x81\x7c"},  // trail bytes equal to "\\" and "|"
+      {"é/x", "é x"},                   // a two-byte character, then a sign
+      {"a\xE6/b", "a\xE6 b"},           // a cut sequence is a character of its own
+      {"a\xE6", "a\xE6"},               // also at the very end
+      {std::string("a\0b", 3), "a b"},  // NUL is a control character
+      {"\xFF:", "\xFF"},                // a byte that begins no character
+      {"湖|😀", "湖 😀"},               // every character outside ASCII stays whole
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ArticleFolderName(c.title), c.folder) << GbkToUtf8(c.title);
+    EXPECT_EQ(ArticleFolderName(c.title), c.folder) << c.title;
   }
 }
 
 TEST(ArticleFolderName, IsAlwaysOnePlainNameOnDisk) {
   // Titles of random bytes, rich in the signs, dots, spaces and lead bytes.
   const char alphabet[] = {'/',    '.',    ' ',    '|',    '\\',   ':',    'a',   '\0',
-                           '\x80', '\x81', '\xA1', '\xFE', '\xFF', '\x7C', '\x2F'};
+                           '\x80', '\xE3', '\x80', '\xF0', '\xFF', '\x7C', '\x2F'};
   std::mt19937 generator(7);
   for (int round = 0; round < 20000; ++round) {
     std::string title(generator() % 12, ' ');
     for (char& byte : title) byte = alphabet[generator() % sizeof alphabet];
-    const std::string onDisk = GbkToUtf8(ArticleFolderName(title));
+    const std::string onDisk = ArticleFolderName(title);
     ASSERT_FALSE(onDisk.empty());
     ASSERT_NE(onDisk, ".");
     ASSERT_NE(onDisk, "..");
@@ -72,22 +71,19 @@ TEST(ArticleFolderName, IsAlwaysOnePlainNameOnDisk) {
   }
 }
 
-TEST(ArticleFolderName, NeverSplitsADoubleByteCharacter) {
-  // GBK 0x955C has a trail byte equal to "\", and 0x817C one equal to "|".
-  const std::string title = "\x95\x5c\x81\x7c";
-  EXPECT_EQ(ArticleFolderName(title), title);
-  // A lead byte at the very end stays as it is.
-  EXPECT_EQ(ArticleFolderName("ab\x81"), "ab\x81");
+TEST(ArticleFolderName, NeverSplitsACharacterAtTheLengthLimit) {
+  // 248 bytes of ASCII, then an emoji of 4: the emoji would end beyond the
+  // limit of 250 and goes whole.
+  const std::string title = std::string(248, 'a') + "😀";
+  EXPECT_EQ(ArticleFolderName(title), std::string(248, 'a'));
 }
 
 TEST(ArticleFolderName, LongTitleIsCutAtAWholeCharacterToFitOneFileName) {
   std::string title;
-  for (int i = 0; i < 200; ++i) title += Utf8ToGbkText("湖");  // 3 bytes each in UTF-8
+  for (int i = 0; i < 200; ++i) title += "湖";  // 3 bytes each
   const std::string folder = ArticleFolderName(title);
-  const std::string utf8 = GbkToUtf8(folder);
-  EXPECT_LE(utf8.size() + 5, 255u);  // room for ".txt" and ".json"
-  EXPECT_EQ(utf8.size(), 83u * 3);
-  EXPECT_EQ(folder.size() % 2, 0u);
+  EXPECT_LE(folder.size() + 5, 255u);  // room for ".txt" and ".json"
+  EXPECT_EQ(folder.size(), 83u * 3);
 
   const std::string ascii(400, 'a');
   EXPECT_EQ(ArticleFolderName(ascii), std::string(250, 'a'));

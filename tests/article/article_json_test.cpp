@@ -46,7 +46,7 @@ TEST_F(QueueFixture, ArticleJsonReadsBackWithEveryTextIntact) {
   failed.number = 2;
   failed.caption = "broken \xFF byte";
   failed.state = PictureState::kFailed;
-  failed.reason = Utf8ToGbkText("HTTP 404 找不到");
+  failed.reason = "HTTP 404 找不到";
   failed.bytes = 0;
   article.pictures = {saved, failed};
 
@@ -104,7 +104,7 @@ TEST(ArticleJson, KeepsItsMembersInOrderOnOneLine) {
   picture.number = 1;
   picture.file = "/p/标题/1.jpg";
   picture.state = PictureState::kFailed;
-  picture.reason = Utf8ToGbkText("超时");
+  picture.reason = "超时";
   article.pictures = {picture};
   EXPECT_EQ(
       ArticleJson(article, {.failure = "地址无效！"}),

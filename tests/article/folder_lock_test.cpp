@@ -23,8 +23,8 @@ TEST_F(FolderLockTest, ASecondRunOnTheSameFolderWaitsForTheFirst) {
   }
   // Two programs (two states, two front ends) on one output directory.
   const auto other = NewState();
-  auto firstView = std::make_shared<RecordingView>(Utf8ToGbkText(site_.Url(kArticlePath)));
-  auto secondView = std::make_shared<RecordingView>(Utf8ToGbkText(site_.Url(kArticlePath)));
+  auto firstView = std::make_shared<RecordingView>(std::string(site_.Url(kArticlePath)));
+  auto secondView = std::make_shared<RecordingView>(std::string(site_.Url(kArticlePath)));
   LoopFrontEnd first(state_, firstView);
   LoopFrontEnd second(other, secondView);
   first.RunOnUiThread([&] { RequestStart(state_, first.port()); });
@@ -46,7 +46,7 @@ TEST_F(FolderLockTest, ASecondRunOnTheSameFolderWaitsForTheFirst) {
   second.RunOnUiThread([&] { seenSecond = *secondView; });
   EXPECT_TRUE(seenFirst.notices.empty());
   ASSERT_EQ(seenSecond.notices.size(), 1u);
-  EXPECT_EQ(GbkToUtf8(seenSecond.notices[0]), "正在等待另一个运行保存同一篇文章…");
+  EXPECT_EQ(seenSecond.notices[0], "正在等待另一个运行保存同一篇文章…");
   ASSERT_EQ(seenSecond.runsFinished.size(), 1u);
   for (int i = 1; i <= 3; ++i) {
     EXPECT_TRUE(ReadFile(ArticleDirectory("西湖 晨光") / (std::to_string(i) + ".jpg")) ==

@@ -15,30 +15,30 @@ PictureRecord Picture(int32_t number, PictureState state, int64_t bytes, const c
   record.number = number;
   record.state = state;
   record.bytes = bytes;
-  record.reason = Utf8ToGbkText(reason);
+  record.reason = reason;
   if (state == PictureState::kFailed) record.result = DownloadResult::kBadAnswer;
   return record;
 }
 
 // Plays the calls of a three-picture run: one saved, one kept, one failed.
 void PlayRun(TerminalView& view, const std::string& titleUtf8 = "标题") {
-  view.SetStatusText(Utf8ToGbkText("获取信息..."));
+  view.SetStatusText("获取信息...");
   view.ClearRows();
-  view.SetLabel(InfoLabel::kMusic, Utf8ToGbkText("无"));
-  view.SetLabel(InfoLabel::kTitle, Utf8ToGbkText(titleUtf8));
-  view.SetLabel(InfoLabel::kAuthor, Utf8ToGbkText("作者甲"));
+  view.SetLabel(InfoLabel::kMusic, "无");
+  view.SetLabel(InfoLabel::kTitle, titleUtf8);
+  view.SetLabel(InfoLabel::kAuthor, "作者甲");
   for (int i = 0; i < 3; ++i) view.SetCell(view.AppendRow(IntegerToText(i + 1)), 1, "c");
-  view.SetStatusText(Utf8ToGbkText("获取完成，共3个图片"));
+  view.SetStatusText("获取完成，共3个图片");
   view.PictureStarted(1, 1);
   view.PictureFinished(Picture(1, PictureState::kSaved, 2048));
-  view.SetStatusText(Utf8ToGbkText("正在下载第2个图片"));
+  view.SetStatusText("正在下载第2个图片");
   view.PictureStarted(2, 1);
   view.PictureFinished(Picture(2, PictureState::kKept, 4096));
-  view.SetStatusText(Utf8ToGbkText("正在下载第3个图片"));
+  view.SetStatusText("正在下载第3个图片");
   view.PictureStarted(3, 1);
   view.PictureStarted(3, 2);
   view.PictureFinished(Picture(3, PictureState::kFailed, 0, "HTTP 404 Not Found"));
-  view.SetStatusText(Utf8ToGbkText("下载完成，共3个图片，失败1个"));
+  view.SetStatusText("下载完成，共3个图片，失败1个");
   ArticleRecord article;
   article.title = titleUtf8;
   view.RunFinished(article);
@@ -75,11 +75,11 @@ TEST(TerminalView, QuietPrintsOnlyTheFailureOfAPage) {
   test::CapturedStreams quiet;
   TerminalView silent("a", {true, true, 80}, state, quiet.out(), quiet.err());
   PlayRun(silent);
-  silent.ShowMessage(Utf8ToGbkText("地址无效！"), "no", kMessageExclamation);
-  silent.PageFailed(Utf8ToGbkText("页面没有标题"));
+  silent.ShowMessage("地址无效！", "no", kMessageExclamation);
+  silent.PageFailed("页面没有标题");
   EXPECT_EQ(quiet.Out(), "");
   EXPECT_EQ(quiet.Err(), "yunjing: 地址无效！ 页面没有标题\n");  // errors still reach the user
-  EXPECT_EQ(GbkToUtf8(*silent.ending().failure), "地址无效！ 页面没有标题");
+  EXPECT_EQ(std::string(*silent.ending().failure), "地址无效！ 页面没有标题");
 }
 
 TEST(TerminalView, PageTextsCannotSteerTheTerminal) {

@@ -206,13 +206,13 @@ TEST_F(DemoSiteTest, PageGivesTheArticleThroughTheHarvestPatterns) {
     ASSERT_TRUE(lf > 0 && page.body[lf - 1] == '\r') << "bare LF at byte " << lf;
   }
 
-  const std::string text = Utf8ToGbkText(page.body);
+  const std::string text = page.body;
   RegexObject regex;
   ASSERT_TRUE(regex.Search(kTitlePattern, text));
   ASSERT_EQ(regex.MatchCount(), 1);
-  EXPECT_EQ(GbkToUtf8(regex.SubMatchText(1, 1)), kDemoTitle);
-  EXPECT_EQ(GbkToUtf8(TextBetween(text, "\"juxauthor\">", "</span>")), kDemoAuthor);
-  EXPECT_EQ(GbkToUtf8(TextBetween(text, Utf8ToGbkText("title=\"背景音乐\" target=\"_blank\">"),
+  EXPECT_EQ(std::string(regex.SubMatchText(1, 1)), kDemoTitle);
+  EXPECT_EQ(std::string(TextBetween(text, "\"juxauthor\">", "</span>")), kDemoAuthor);
+  EXPECT_EQ(std::string(TextBetween(text, std::string("title=\"背景音乐\" target=\"_blank\">"),
                                   "</a></div>\r")),
             kDemoMusic);
 
@@ -220,7 +220,7 @@ TEST_F(DemoSiteTest, PageGivesTheArticleThroughTheHarvestPatterns) {
   ASSERT_EQ(regex.MatchCount(), static_cast<int>(kDemoCaptions.size()));
   for (int i = 1; i <= regex.MatchCount(); ++i) {
     EXPECT_EQ(regex.SubMatchText(i, 1), site_.PictureUrl(i));
-    EXPECT_EQ(GbkToUtf8(regex.SubMatchText(i, 2)), kDemoCaptions[i - 1]);
+    EXPECT_EQ(std::string(regex.SubMatchText(i, 2)), kDemoCaptions[i - 1]);
   }
 }
 
@@ -361,7 +361,7 @@ TEST_F(DemoSiteTest, PictureDownloaderSavesAndResumesEveryPicture) {
     request.receiveTimeoutSeconds = 5;
     DownloadProgress progress;
     const DownloadOutcome outcome = HttpDownload(socket, request, progress);
-    ASSERT_TRUE(outcome.ok()) << GbkToUtf8(outcome.reason);
+    ASSERT_TRUE(outcome.ok()) << outcome.reason;
     EXPECT_EQ(ReadFile(target), picture);
     EXPECT_FALSE(std::filesystem::exists(folder / "4.jpg.tmp"));
     EXPECT_EQ(progress.bytesTotal.load(), static_cast<int64_t>(picture.size()));

@@ -451,7 +451,7 @@ TEST_F(MainWindowTest, AFileOfTheRunThatCouldNotBeWrittenIsShownInsteadOfTheFold
   EXPECT_EQ(window_->Status().DetailText(), QStringLiteral("/tmp/文章"));
 
   window_->Status().SetDetail(QString());
-  article.unwrittenFiles.push_back(Utf8ToGbkText("无法写入 /tmp/文章/index.html：磁盘已满"));
+  article.unwrittenFiles.push_back("无法写入 /tmp/文章/index.html：磁盘已满");
   window_->OnRunFinished(article);
   EXPECT_EQ(window_->Status().DetailText(),
             QStringLiteral("无法写入 /tmp/文章/index.html：磁盘已满"));

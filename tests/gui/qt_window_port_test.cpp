@@ -65,22 +65,22 @@ TEST_F(QtWindowPortTest, WorkerCallsRunOnTheUiThreadInOrderAndReturnTheirValues)
   RunOnWorker([&] {
     address = port_->AddressText();
     port_->ShowMessage("1", "a", kMessageStop);
-    port_->SetStatusText(Utf8ToGbkText("获取信息..."));
+    port_->SetStatusText("获取信息...");
     port_->ClearRows();
     for (const char* number : {"1", "2", "3"}) rows.push_back(port_->AppendRow(number));
-    port_->SetCell(1, 1, Utf8ToGbkText("第二张"));
+    port_->SetCell(1, 1, "第二张");
     port_->SetCell(7, 1, "no such row");
     port_->SetCell(0, 2, "no such column");
-    port_->SetLabel(InfoLabel::kTitle, Utf8ToGbkText("标题甲"));
-    port_->SetLabel(InfoLabel::kAuthor, Utf8ToGbkText("作者乙"));
-    port_->SetLabel(InfoLabel::kMusic, Utf8ToGbkText("音乐丙"));
+    port_->SetLabel(InfoLabel::kTitle, "标题甲");
+    port_->SetLabel(InfoLabel::kAuthor, "作者乙");
+    port_->SetLabel(InfoLabel::kMusic, "音乐丙");
     port_->SetStartEnabled(false);
     port_->SetTimerPeriod(500);
     port_->ProcessPendingMessages();  // nothing to do off the UI thread
-    port_->ShowMessage(Utf8ToGbkText("地址无效！"), "no", kMessageExclamation);
+    port_->ShowMessage("地址无效！", "no", kMessageExclamation);
   });
 
-  EXPECT_EQ(GbkToUtf8(address), "http://yunjingji.com/文章?id=1");
+  EXPECT_EQ(address, "http://yunjingji.com/文章?id=1");
   EXPECT_EQ(rows, (std::vector<int>{0, 1, 2}));
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_EQ(messages_[0].text, QStringLiteral("1"));
@@ -115,7 +115,7 @@ TEST_F(QtWindowPortTest, WorkerCallsRunOnTheUiThreadInOrderAndReturnTheirValues)
 
 TEST_F(QtWindowPortTest, CallsOnTheUiThreadRunAtOnce) {
   window_->AddressBox()->setText(QStringLiteral("甲"));
-  EXPECT_EQ(GbkToUtf8(port_->AddressText()), "甲");
+  EXPECT_EQ(std::string(port_->AddressText()), "甲");
   EXPECT_EQ(port_->AppendRow("1"), 0);
   EXPECT_EQ(port_->AppendRow("2"), 1);
   port_->ShowMessage("x", "no", kMessageStop);
@@ -150,7 +150,7 @@ TEST_F(QtWindowPortTest, ARunStartedFromAWorkerEndsOnTheUiThread) {
     StartDownloadRun(state_, port_);
   });
   EXPECT_TRUE(QTest::qWaitFor([this] { return !state_->busy.load(); }, kWaitMs));
-  EXPECT_EQ(window_->StatusPart()->text(), QString::fromStdString(GbkToUtf8(CompletionText(1, 0))));
+  EXPECT_EQ(window_->StatusPart()->text(), QString::fromStdString(std::string(CompletionText(1, 0))));
   EXPECT_TRUE(window_->StartButton()->isEnabled());
   EXPECT_FALSE(window_->Timer()->isActive());
   EXPECT_EQ(test::ReadFile(directory / "1.jpg"), test::JpegBytes(5000, 1));
@@ -165,7 +165,7 @@ TEST_F(QtWindowPortTest, RowStatesReasonsAndNoticesArriveFromWorkers) {
   failed.number = 2;
   failed.state = PictureState::kFailed;
   failed.address = "http://127.0.0.1:1/p/2.jpg";
-  failed.reason = Utf8ToGbkText("服务器回答 404");
+  failed.reason = "服务器回答 404";
   RunOnWorker([&] {
     port_->ClearRows();
     port_->AppendRow("1");
@@ -181,7 +181,7 @@ TEST_F(QtWindowPortTest, RowStatesReasonsAndNoticesArriveFromWorkers) {
   RunOnWorker([&] {
     port_->ProgressChanged();  // only noted: nothing waits for the UI thread
     port_->PictureFinished(failed);
-    port_->Notice(Utf8ToGbkText("图片列表不完整"));
+    port_->Notice("图片列表不完整");
   });
   EXPECT_EQ(PictureRows::Facts(*list->topLevelItem(1)).state, PictureState::kFailed);
   EXPECT_EQ(list->topLevelItem(1)->toolTip(0), QStringLiteral("服务器回答 404"));
@@ -190,8 +190,8 @@ TEST_F(QtWindowPortTest, RowStatesReasonsAndNoticesArriveFromWorkers) {
   EXPECT_EQ(window_->Status().DetailText(), QStringLiteral("图片列表不完整"));
 
   RunOnWorker([&] {
-    port_->SetStatusText(Utf8ToGbkText("就绪！"));
-    port_->PageFailed(Utf8ToGbkText("无法连接服务器"));
+    port_->SetStatusText("就绪！");
+    port_->PageFailed("无法连接服务器");
   });
   EXPECT_EQ(window_->StatusPart()->text(), QStringLiteral("就绪！"));
   EXPECT_EQ(window_->Status().DetailText(), QStringLiteral("无法连接服务器"));

@@ -1,11 +1,12 @@
-// Reading an article page: GBK and UTF-8 readings agree, UTF-8 keeps what GBK
-// cannot hold, and a page that drives the expression engine to its limits is
-// reported as cut short, in the harvest too.
+// Reading an article page: one reading of the decoded page keeps every
+// character, decodes character references once, and a page that drives the
+// expression engine to its limits is reported as cut short, in the harvest too.
 #include "harvest/article_page.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/harvest/harvest_fixture.h"
+#include "text/gbk_bytes.h"
 #include "text/regex_object.h"
 
 namespace yj {
@@ -16,38 +17,44 @@ using namespace test;
 const std::string kEmojiPage = ArticlePageUtf8(
     "春🌸游", "作者", "", {{"http://h/1.jpg", "花<br>开 🌸"}, {"/rel/2.jpg", "a<BR>b<Br>c"}});
 
-TEST(ReadArticlePage, GbkAndUtf8ReadingsAgreeAndUtf8KeepsEverything) {
-  const ArticlePage gbk = ReadArticlePage(Utf8ToGbkText(kEmojiPage));
-  const ArticlePage utf8 = ReadArticlePageUtf8(kEmojiPage);
-  EXPECT_EQ(GbkToUtf8(gbk.title), "春?游");  // GBK cannot hold the emoji
-  EXPECT_EQ(utf8.title, "春🌸游");
-  EXPECT_EQ(utf8.author, "作者");
-  EXPECT_EQ(GbkToUtf8(gbk.author), "作者");
-  EXPECT_EQ(utf8.music, "");
-  ASSERT_EQ(gbk.pictures.size(), 2u);
-  ASSERT_EQ(utf8.pictures.size(), 2u);
-  EXPECT_EQ(utf8.pictures[0].address, "http://h/1.jpg");
-  EXPECT_EQ(utf8.pictures[0].caption, "花 开 🌸");
-  EXPECT_EQ(utf8.pictures[1].address, "/rel/2.jpg");
-  EXPECT_EQ(utf8.pictures[1].caption, "a b c");
-  EXPECT_EQ(GbkToUtf8(gbk.pictures[1].caption), "a b c");
-  EXPECT_FALSE(gbk.pictureListCut);
-  EXPECT_FALSE(utf8.pictureListCut);
+TEST(ReadArticlePage, KeepsEveryCharacterOfThePage) {
+  const ArticlePage page = ReadArticlePage(kEmojiPage);
+  EXPECT_EQ(page.title, "春🌸游");
+  EXPECT_EQ(page.author, "作者");
+  EXPECT_EQ(page.music, "");
+  ASSERT_EQ(page.pictures.size(), 2u);
+  EXPECT_EQ(page.pictures[0].address, "http://h/1.jpg");
+  EXPECT_EQ(page.pictures[0].caption, "花 开 🌸");
+  EXPECT_EQ(page.pictures[1].address, "/rel/2.jpg");
+  EXPECT_EQ(page.pictures[1].caption, "a b c");
+  EXPECT_FALSE(page.pictureListCut);
 }
 
-TEST(ReadArticlePage, MarkersIgnoreLetterCaseInBothReadings) {
+TEST(ReadArticlePage, MarkersIgnoreLetterCase) {
   const std::string page =
       "<title>T</title>\r\n<span class=\"JUXAUTHOR\">甲</SPAN>\r\n"
       "<a TITLE=\"背景音乐\" TARGET=\"_BLANK\">曲</A></DIV>\r\n";
-  EXPECT_EQ(ReadArticlePageUtf8(page).author, "甲");
-  EXPECT_EQ(ReadArticlePageUtf8(page).music, "曲");
-  EXPECT_EQ(GbkToUtf8(ReadArticlePage(Utf8ToGbkText(page)).author), "甲");
-  EXPECT_EQ(GbkToUtf8(ReadArticlePage(Utf8ToGbkText(page)).music), "曲");
+  EXPECT_EQ(ReadArticlePage(page).author, "甲");
+  EXPECT_EQ(ReadArticlePage(page).music, "曲");
+}
+
+TEST(ReadArticlePage, CharacterReferencesAreDecodedOnceInEveryText) {
+  const ArticlePage page = ReadArticlePage(ArticlePageUtf8(
+      "两江四湖 &amp; 灯光", "&#30002;&#x4E59;", "&lt;曲&gt;",
+      {{"http://h/1.jpg?a=1&amp;b=2", "&lt;b&gt;粗&lt;/b&gt;<br>&amp;lt;"},
+       {"http://h/2.jpg", "&lt;br&gt; stays a tag's text"}}));
+  EXPECT_EQ(page.title, "两江四湖 & 灯光");
+  EXPECT_EQ(page.author, "甲乙");
+  EXPECT_EQ(page.music, "<曲>");
+  ASSERT_EQ(page.pictures.size(), 2u);
+  EXPECT_EQ(page.pictures[0].address, "http://h/1.jpg?a=1&b=2");
+  EXPECT_EQ(page.pictures[0].caption, "<b>粗</b> &lt;");
+  EXPECT_EQ(page.pictures[1].caption, "<br> stays a tag's text");
 }
 
 TEST(ReadArticlePage, APageWithoutTitleYieldsNothingElse) {
   const ArticlePage page =
-      ReadArticlePageUtf8(ArticlePageUtf8("", "a", "m", {{"http://h/1.jpg", "c"}}));
+      ReadArticlePage(ArticlePageUtf8("", "a", "m", {{"http://h/1.jpg", "c"}}));
   EXPECT_TRUE(page.title.empty());
   EXPECT_TRUE(page.pictures.empty());
 }
@@ -73,8 +80,8 @@ struct InterpreterOnly {
 
 using PageHarvestTest = HarvestFixture;
 
-// Each reading (GBK and UTF-8) meets the limit once: some 10 million steps of
-// the interpreter each, the least that reaches it. Under ThreadSanitizer every
+// The reading meets the limit once: some 10 million steps of the interpreter,
+// the least that reaches it. Under ThreadSanitizer every
 // one of those steps runs through instrumented code and takes too long for a
 // test; the search is on one thread, so that build has nothing to find here.
 TEST_F(PageHarvestTest, ACutPictureListIsReportedNotPassedOffAsWhole) {
@@ -90,7 +97,7 @@ TEST_F(PageHarvestTest, ACutPictureListIsReportedNotPassedOffAsWhole) {
   state_->writeMetadata = true;
   const RecordingView view = Run(site_.Url(kArticlePath));
   ASSERT_EQ(view.notices.size(), 1u);
-  EXPECT_EQ(GbkToUtf8(view.notices[0]), "页面过大，图片列表可能不完整：只读出了前1个图片");
+  EXPECT_EQ(view.notices[0], "页面过大，图片列表可能不完整：只读出了前1个图片");
   ASSERT_EQ(view.runsFinished.size(), 1u);
   EXPECT_TRUE(view.runsFinished[0].pictureListCut);
   EXPECT_NE(ReadFile(ArticleDirectory("大页面") / "大页面.json").find("\"pictureListCut\":true"),
@@ -117,25 +124,40 @@ TEST_F(PageHarvestTest, RelativePictureAddressesAreResolvedAgainstThePage) {
   }
 }
 
-TEST_F(PageHarvestTest, TheRecordKeepsWhatGbkCannotHold) {
+TEST_F(PageHarvestTest, EveryFrontEndShowsEveryCharacterOnlyTheSummarySubstitutes) {
   site_.Serve("/photos/1.jpg", JpegBytes(5000, 1));
   site_.Serve(
       kArticlePath,
-      ArticlePageUtf8("春🌸游", "作者✓", "曲♫", {{site_.Url("/photos/1.jpg"), "花<br>开 🌸"}}),
+      ArticlePageUtf8("春🌸游 &amp; 灯光", "作者😀", "曲🎵",
+                      {{site_.Url("/photos/1.jpg"), "花<br>开 🌸 &lt;b&gt;"}}),
       "text/html; charset=utf-8");
   state_->writeMetadata = true;
   const RecordingView view = Run(site_.Url(kArticlePath));
   ASSERT_EQ(view.runsFinished.size(), 1u);
   const ArticleRecord& article = view.runsFinished[0];
-  EXPECT_EQ(article.title, "春🌸游");
-  EXPECT_EQ(article.author, "作者✓");
-  EXPECT_EQ(article.music, "曲♫");
-  EXPECT_EQ(article.pictures.at(0).caption, "花 开 🌸");
-  // The window and the summary file keep their GBK texts.
-  EXPECT_EQ(GbkToUtf8(view.title), "春?游");
+  EXPECT_EQ(article.title, "春🌸游 & 灯光");
+  EXPECT_EQ(article.author, "作者😀");
+  EXPECT_EQ(article.music, "曲🎵");
+  EXPECT_EQ(article.pictures.at(0).caption, "花 开 🌸 <b>");
+  // The window's labels and rows get the same texts.
+  EXPECT_EQ(view.title, "春🌸游 & 灯光");
+  EXPECT_EQ(view.author, "作者😀");
+  ASSERT_EQ(view.rows.size(), 1u);
+  EXPECT_EQ(view.rows[0].second, "花 开 🌸 <b>");
+  // The folder is named after the decoded title; only the GBK summary file
+  // writes "?" for what GBK cannot hold.
+  EXPECT_EQ(article.folderName, "春🌸游 & 灯光");
   const fs::path folder = ArticleDirectory(article.folderName);
-  EXPECT_NE(ReadFile(folder / (article.folderName + ".json")).find("花 开 🌸"), std::string::npos);
-  EXPECT_NE(ReadFile(folder / "index.html").find("花 开 🌸"), std::string::npos);
+  EXPECT_EQ(ReadFile(folder / (article.folderName + ".txt")),
+            ToGbk("图片标题：春?游 & 灯光 拍摄作者：作者? 背景音乐:曲?\r\n"
+                  "图片编号：1  图片描述：花 开 ? <b>\r\n")
+                .bytes);
+  EXPECT_NE(ReadFile(folder / (article.folderName + ".json")).find("花 开 🌸 <b>"),
+            std::string::npos);
+  // The album writes the caption as HTML once: the reader sees "<b>", not "&lt;b&gt;".
+  const std::string album = ReadFile(folder / "index.html");
+  EXPECT_NE(album.find("花 开 🌸 &lt;b&gt;"), std::string::npos);
+  EXPECT_EQ(album.find("&amp;lt;"), std::string::npos);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class FolderPerArticleTest : public HarvestFixture {
 
   static bool SaysOtherFolder(const RecordingView& view, const std::string& folder) {
     for (const std::string& notice : view.notices) {
-      if (GbkToUtf8(notice).find("“" + folder + "”") != std::string::npos) return true;
+      if (notice.find("“" + folder + "”") != std::string::npos) return true;
     }
     return false;
   }
@@ -73,7 +73,7 @@ TEST_F(FolderPerArticleTest, AnArticleWithATakenTitleGoesIntoANumberedFolderAndS
   ExpectPictures(firstFolder, pictures_);
   ExpectPictures(secondFolder, namesakePictures_["b"]);
   ExpectPictures(thirdFolder, namesakePictures_["c"]);
-  EXPECT_NE(ReadFile(firstFolder / "西湖 晨光.txt").find(Utf8ToGbkText("摄影师甲")),
+  EXPECT_NE(ReadFile(firstFolder / "西湖 晨光.txt").find(ToGbk("摄影师甲").bytes),
             std::string::npos);
   const std::vector<std::pair<std::string, fs::path>> again = {
       {second, secondFolder}, {first, firstFolder}, {third, thirdFolder}};
@@ -100,12 +100,12 @@ TEST_F(FolderPerArticleTest, AFolderWithoutARecordIsTakenAsItIs) {
 }
 
 TEST(NumberedFolderName, KeepsTheNameWithinOneFileNameAtAWholeCharacter) {
-  EXPECT_EQ(GbkToUtf8(NumberedFolderName(Utf8ToGbkText("西湖 晨光"), 2)), "西湖 晨光 (2)");
-  EXPECT_EQ(GbkToUtf8(NumberedFolderName(Utf8ToGbkText("a"), 123)), "a (123)");
+  EXPECT_EQ(NumberedFolderName("西湖 晨光", 2), "西湖 晨光 (2)");
+  EXPECT_EQ(NumberedFolderName("a", 123), "a (123)");
   // The longest title folder name there is, of three-byte characters.
   std::string longest;
   while (longest.size() + 3 <= kMaxFolderNameUtf8Bytes) longest += "湖";
-  const std::string numbered = GbkToUtf8(NumberedFolderName(Utf8ToGbkText(longest), 12));
+  const std::string numbered = NumberedFolderName(longest, 12);
   EXPECT_LE(numbered.size(), kMaxFolderNameUtf8Bytes);
   EXPECT_TRUE(numbered.ends_with("湖 (12)")) << numbered;
 }

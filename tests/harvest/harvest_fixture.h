@@ -26,7 +26,7 @@ inline constexpr auto kRunTimeout = std::chrono::seconds(20);
 
 inline std::vector<std::string> Utf8(const std::vector<std::string>& texts) {
   std::vector<std::string> result;
-  for (const auto& text : texts) result.push_back(GbkToUtf8(text));
+  for (const auto& text : texts) result.push_back(text);
   return result;
 }
 
@@ -67,7 +67,7 @@ class HarvestFixture : public ::testing::Test {
   static RecordingView RunWith(const std::shared_ptr<ProgramState>& state,
                                const std::string& address,
                                StartOutcome expected = StartOutcome::kStarted) {
-    auto view = std::make_shared<RecordingView>(Utf8ToGbkText(address));
+    auto view = std::make_shared<RecordingView>(address);
     LoopFrontEnd front(state, view);
     StartOutcome outcome{};
     front.RunOnUiThread([&] { outcome = RequestStart(state, front.port()); });

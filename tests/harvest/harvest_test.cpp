@@ -19,14 +19,14 @@ TEST_F(HarvestTest, SavesTheWholeArticleAndShowsEachStepInOrder) {
   EXPECT_EQ(Utf8(view.statusTexts),
             (std::vector<std::string>{"获取信息...", "获取完成，共3个图片", "正在下载第2个图片",
                                       "正在下载第3个图片", "下载完成，共3个图片"}));
-  EXPECT_EQ(GbkToUtf8(view.title), "西湖|晨光");
-  EXPECT_EQ(GbkToUtf8(view.author), "摄影师甲");
-  EXPECT_EQ(GbkToUtf8(view.music), "春江花月夜");
+  EXPECT_EQ(view.title, "西湖|晨光");
+  EXPECT_EQ(view.author, "摄影师甲");
+  EXPECT_EQ(view.music, "春江花月夜");
   ASSERT_EQ(view.rows.size(), 3u);
   const char* captions[] = {"断桥残雪", "a b", "苏堤 春晓"};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(view.rows[i].first, std::to_string(i + 1));
-    EXPECT_EQ(GbkToUtf8(view.rows[i].second), captions[i]);
+    EXPECT_EQ(view.rows[i].second, captions[i]);
   }
   EXPECT_EQ(view.startEnabledChanges, (std::vector<bool>{false, true}));
   EXPECT_EQ(view.timerPeriods, (std::vector<int>{500, 0}));
@@ -38,11 +38,11 @@ TEST_F(HarvestTest, SavesTheWholeArticleAndShowsEachStepInOrder) {
     EXPECT_TRUE(ReadFile(picture) == pictures_[static_cast<size_t>(i - 1)]) << picture;
     EXPECT_FALSE(fs::exists(picture.string() + ".tmp"));
   }
-  const std::string expectedSummary = Utf8ToGbkText(
+  const std::string expectedSummary = ToGbk(
       "图片标题：西湖|晨光 拍摄作者：摄影师甲 背景音乐:春江花月夜\r\n"
       "图片编号：1  图片描述：断桥残雪\r\n"
       "图片编号：2  图片描述：a b\r\n"
-      "图片编号：3  图片描述：苏堤 春晓\r\n");
+      "图片编号：3  图片描述：苏堤 春晓\r\n").bytes;
   EXPECT_EQ(ReadFile(folder / "西湖 晨光.txt"), expectedSummary);
 
   // Each picture was asked for exactly once, in order, after the page.
@@ -99,17 +99,17 @@ TEST_F(HarvestTest, PagesWithoutTitleOrPhotosAreInvalidAddresses) {
     const RecordingView view = Run(site_.Url(kArticlePath));
     EXPECT_EQ(Utf8(view.statusTexts), (std::vector<std::string>{"获取信息...", "就绪！"}));
     ASSERT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(GbkToUtf8(view.messages[0].text), "地址无效！");
+    EXPECT_EQ(view.messages[0].text, "地址无效！");
     EXPECT_EQ(view.messages[0].caption, "no");
     EXPECT_EQ(view.messages[0].flags, kMessageExclamation);
     EXPECT_TRUE(view.rows.empty());
     EXPECT_TRUE(view.startEnabledChanges.empty());
     EXPECT_TRUE(view.timerPeriods.empty());
-    EXPECT_EQ(GbkToUtf8(view.music), c.labelsFilled ? "无" : "");
-    EXPECT_EQ(GbkToUtf8(view.title), c.labelsFilled ? "只有标题" : "");
+    EXPECT_EQ(view.music, c.labelsFilled ? "无" : "");
+    EXPECT_EQ(view.title, c.labelsFilled ? "只有标题" : "");
     // After the box, the front end hears why; the run never started.
     ASSERT_EQ(view.failures.size(), 1u);
-    EXPECT_EQ(GbkToUtf8(view.failures[0]),
+    EXPECT_EQ(view.failures[0],
               c.labelsFilled ? "页面中没有图片" : "页面中没有文章标题");
     EXPECT_TRUE(view.runsFinished.empty());
     EXPECT_TRUE(view.started.empty());
@@ -123,7 +123,7 @@ TEST_F(HarvestTest, PagesWithoutTitleOrPhotosAreInvalidAddresses) {
 TEST_F(HarvestTest, AFailedRequestIsAnInvalidAddress) {
   const RecordingView view = Run("http://127.0.0.1:1/yunjingji.com/gone.html");
   ASSERT_EQ(view.messages.size(), 1u);
-  EXPECT_EQ(GbkToUtf8(view.messages[0].text), "地址无效！");
+  EXPECT_EQ(view.messages[0].text, "地址无效！");
   ASSERT_EQ(view.failures.size(), 1u);
   EXPECT_FALSE(view.failures[0].empty());  // the reason the request failed
   EXPECT_TRUE(view.runsFinished.empty());
@@ -133,7 +133,7 @@ TEST_F(HarvestTest, AddressWithoutTheSiteDomainIsRefusedBeforeAnyRequest) {
   for (const std::string address : {"请输入地址...", "http://YUNJINGJI.COM/a.html"}) {
     const RecordingView view = Run(address, StartOutcome::kAddressRefused);
     ASSERT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(GbkToUtf8(view.messages[0].text), "地址有误！");
+    EXPECT_EQ(view.messages[0].text, "地址有误！");
     EXPECT_EQ(view.messages[0].caption, "no");
     EXPECT_EQ(view.messages[0].flags, kMessageStop);
     EXPECT_TRUE(view.statusTexts.empty());
@@ -151,7 +151,7 @@ TEST_F(HarvestTest, StartIsRefusedWhileAHarvestIsActive) {
     reply.pieces.at(0).delayBefore = std::chrono::milliseconds(400);
     return reply;
   });
-  auto view = std::make_shared<RecordingView>(Utf8ToGbkText(slow.Url(kArticlePath)));
+  auto view = std::make_shared<RecordingView>(std::string(slow.Url(kArticlePath)));
   LoopFrontEnd front(state_, view);
   StartOutcome first{}, second{};
   front.RunOnUiThread([&] { first = RequestStart(state_, front.port()); });
@@ -167,7 +167,7 @@ TEST_F(HarvestTest, AMissingPictureIsCountedAsFailedAndTheRunGoesOn) {
   ServeThreePhotoArticle();
   site_.Remove("/photos/2.jpg");
   const RecordingView view = Run(site_.Url(kArticlePath));
-  EXPECT_EQ(GbkToUtf8(view.statusTexts.back()), "下载完成，共3个图片，失败1个");
+  EXPECT_EQ(view.statusTexts.back(), "下载完成，共3个图片，失败1个");
   const fs::path folder = ArticleDirectory("西湖 晨光");
   EXPECT_TRUE(fs::exists(folder / "1.jpg"));
   EXPECT_FALSE(fs::exists(folder / "2.jpg"));
@@ -178,7 +178,7 @@ TEST_F(HarvestTest, AMissingPictureIsCountedAsFailedAndTheRunGoesOn) {
   EXPECT_EQ(view.finished[1].state, PictureState::kFailed);
   EXPECT_EQ(view.finished[1].result, DownloadResult::kBadAnswer);
   EXPECT_EQ(view.finished[1].attempts, 1);
-  EXPECT_NE(GbkToUtf8(view.finished[1].reason).find("404"), std::string::npos);
+  EXPECT_NE(view.finished[1].reason.find("404"), std::string::npos);
   ASSERT_EQ(view.runsFinished.size(), 1u);
   EXPECT_EQ(view.runsFinished[0].pictures[1].state, PictureState::kFailed);
   EXPECT_EQ(view.runsFinished[0].pictures[1].reason, view.finished[1].reason);
@@ -188,7 +188,7 @@ TEST_F(HarvestTest, APictureThatBreaksOffIsTriedAgain) {
   ServeThreePhotoArticle();
   site_.BreakNext("/photos/2.jpg", 2, 1000);  // two broken answers, the third is whole
   const RecordingView view = Run(site_.Url(kArticlePath));
-  EXPECT_EQ(GbkToUtf8(view.statusTexts.back()), "下载完成，共3个图片");
+  EXPECT_EQ(view.statusTexts.back(), "下载完成，共3个图片");
   EXPECT_TRUE(ReadFile(ArticleDirectory("西湖 晨光") / "2.jpg") == pictures_[1]);
   EXPECT_EQ(view.started,
             (std::vector<std::pair<int32_t, int>>{{1, 1}, {2, 1}, {2, 2}, {2, 3}, {3, 1}}));
@@ -197,7 +197,7 @@ TEST_F(HarvestTest, APictureThatBreaksOffIsTriedAgain) {
 
   site_.BreakNext("/photos/3.jpg", 3, 1000);  // every attempt breaks: reported as failed
   const RecordingView again = Run(site_.Url(kArticlePath));
-  EXPECT_EQ(GbkToUtf8(again.statusTexts.back()), "下载完成，共3个图片，失败1个");
+  EXPECT_EQ(again.statusTexts.back(), "下载完成，共3个图片，失败1个");
   EXPECT_EQ(again.finished.at(2).state, PictureState::kFailed);
   EXPECT_EQ(again.finished.at(2).result, DownloadResult::kIncomplete);
   EXPECT_EQ(again.finished.at(2).attempts, kDownloadAttempts);
@@ -232,12 +232,13 @@ TEST_F(HarvestTest, ASecondHarvestShowsOnlyTheNewArticle) {
                                                               "下载完成，共1个图片"}));
   ASSERT_EQ(view.rows.size(), 1u);
   EXPECT_EQ(view.rows[0].first, "1");
-  EXPECT_EQ(GbkToUtf8(view.music), "无");
+  EXPECT_EQ(view.music, "无");
   EXPECT_EQ(state_->pictureUrls, std::vector<std::string>{site_.Url("/photos/3.jpg")});
   EXPECT_TRUE(ReadFile(ArticleDirectory("第二篇") / "1.jpg") == pictures_[2]);
   EXPECT_EQ(ReadFile(ArticleDirectory("第二篇") / "第二篇.txt"),
-            Utf8ToGbkText("图片标题：第二篇 拍摄作者：乙 背景音乐:无\r\n"
-                          "图片编号：1  图片描述：只有一张\r\n"));
+            ToGbk("图片标题：第二篇 拍摄作者：乙 背景音乐:无\r\n"
+                  "图片编号：1  图片描述：只有一张\r\n")
+                .bytes);
 }
 
 }  // namespace

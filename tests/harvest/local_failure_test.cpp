@@ -36,7 +36,7 @@ TEST_F(LocalFailureTest, AnOutputDirectoryThatCannotTakeFilesIsReportedBeforeThe
     state_->baseDirectory = c.base;
     const RecordingView view = Run(site_.Url(kArticlePath));
     ASSERT_EQ(view.failures.size(), 1u);
-    const std::string reason = GbkToUtf8(view.failures[0]);
+    const std::string reason = view.failures[0];
     EXPECT_NE(reason.find("无法写入输出目录"), std::string::npos) << reason;
     EXPECT_NE(reason.find(c.base.string()), std::string::npos) << reason;
     EXPECT_TRUE(view.messages.empty());  // the address was fine
@@ -70,10 +70,10 @@ TEST_F(LocalFailureTest, AFolderOrSummaryThatCannotBeWrittenEndsTheHarvest) {
     c.block();
     const RecordingView view = Run(site_.Url(kArticlePath));
     ASSERT_EQ(view.failures.size(), 1u);
-    EXPECT_EQ(GbkToUtf8(view.failures[0]).rfind(c.reasonStart, 0), 0u)
-        << GbkToUtf8(view.failures[0]);
+    EXPECT_EQ(view.failures[0].rfind(c.reasonStart, 0), 0u)
+        << view.failures[0];
     EXPECT_TRUE(view.messages.empty());
-    EXPECT_EQ(GbkToUtf8(view.statusTexts.back()), "就绪！");
+    EXPECT_EQ(view.statusTexts.back(), "就绪！");
     EXPECT_TRUE(view.runsFinished.empty());
     EXPECT_TRUE(view.started.empty());
     // Start is usable again when the harvest had taken it.

@@ -88,7 +88,7 @@ TEST_F(ModernWebTest, EveryFormOfPictureIsSavedAndOnlyTheMissingOneFails) {
 
   const RecordingView seen = Run(tls.Url(kArticlePath));
 
-  EXPECT_EQ(GbkToUtf8(seen.statusTexts.back()), "下载完成，共8个图片，失败1个");
+  EXPECT_EQ(seen.statusTexts.back(), "下载完成，共8个图片，失败1个");
   const fs::path folder = ArticleDirectory("今日之网");
   const char* expected[] = {"/tls.jpg",   "/redirected.jpg", "/chain.jpg", "/chunked.jpg",
                             "/lower.jpg", "/old.jpg",        "/v6.jpg"};
@@ -100,7 +100,7 @@ TEST_F(ModernWebTest, EveryFormOfPictureIsSavedAndOnlyTheMissingOneFails) {
   EXPECT_FALSE(fs::exists(folder / "8.jpg"));
   ASSERT_EQ(state_->article.pictures.size(), 8u);
   EXPECT_EQ(state_->article.pictures[7].state, PictureState::kFailed);
-  EXPECT_EQ(GbkToUtf8(state_->article.pictures[7].reason).rfind("HTTP 404", 0), 0u);
+  EXPECT_EQ(std::string(state_->article.pictures[7].reason).rfind("HTTP 404", 0), 0u);
 }
 
 TEST_F(ModernWebTest, AnUntrustedPageSaysWhy) {
@@ -109,7 +109,7 @@ TEST_F(ModernWebTest, AnUntrustedPageSaysWhy) {
                      identity);
   const RecordingView seen = Run(tls.Url(kArticlePath));
   ASSERT_FALSE(seen.failures.empty());
-  EXPECT_NE(GbkToUtf8(seen.failures.back()).find("证书"), std::string::npos);
+  EXPECT_NE(seen.failures.back().find("证书"), std::string::npos);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(ProgramTest, TheSiteDomainComesFromTheEnvironmentWhenSetAndNotEmpty) {
       {std::nullopt, "yunjingji.com"},
       {"", "yunjingji.com"},
       {"example.org", "example.org"},
-      {"云景.中国", Utf8ToGbkText("云景.中国")},
+      {"云景.中国", "云景.中国"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variable.value_or("(unset)"));

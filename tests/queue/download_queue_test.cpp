@@ -17,7 +17,7 @@ using namespace test;
 
 std::vector<std::string> Utf8(const std::vector<std::string>& texts) {
   std::vector<std::string> result;
-  for (const auto& text : texts) result.push_back(GbkToUtf8(text));
+  for (const auto& text : texts) result.push_back(text);
   return result;
 }
 
@@ -25,7 +25,7 @@ std::vector<std::string> Utf8(const std::vector<std::string>& texts) {
 std::vector<std::string> StatusTextsOfRun(int count, int failed) {
   std::vector<std::string> texts = {"获取完成，共" + std::to_string(count) + "个图片"};
   for (int n = 2; n <= count; ++n) texts.push_back("正在下载第" + std::to_string(n) + "个图片");
-  texts.push_back(GbkToUtf8(CompletionText(count, failed)));
+  texts.push_back(std::string(CompletionText(count, failed)));
   return texts;
 }
 
@@ -140,7 +140,7 @@ TEST_F(QueueFixture, ALocalFailureEndsThePictureAtOnce) {
   EXPECT_EQ(record.result, DownloadResult::kLocalFailure);
   EXPECT_EQ(record.attempts, 1);
   EXPECT_FALSE(record.reason.empty());
-  EXPECT_EQ(GbkToUtf8(view.statusTexts.back()), "下载完成，共3个图片，失败1个");
+  EXPECT_EQ(view.statusTexts.back(), "下载完成，共3个图片，失败1个");
   EXPECT_TRUE(ReadFile(Target(3)) == pictures_[2]);
 }
 
@@ -189,7 +189,7 @@ TEST_F(QueueFixture, ContinueKeepsCompletePicturesAndFetchesTheRest) {
   EXPECT_EQ(pictures.at(2).state, PictureState::kKept);
   EXPECT_EQ(pictures.at(0).bytes, static_cast<int64_t>(pictures_[0].size()));
   EXPECT_EQ(kept.finished.at(0).state, PictureState::kKept);
-  EXPECT_EQ(GbkToUtf8(kept.statusTexts.back()), "下载完成，共3个图片");  // kept counts as saved
+  EXPECT_EQ(kept.statusTexts.back(), "下载完成，共3个图片");  // kept counts as saved
   EXPECT_EQ(Inode(Target(1)), first);                                    // not written again
   EXPECT_EQ(Inode(Target(3)), third);
   for (int n = 1; n <= 3; ++n)
@@ -218,8 +218,8 @@ TEST_F(QueueFixture, ATickOutsideARunChangesNothing) {
 }
 
 TEST(CompletionText, NamesFailedPicturesOnlyWhenThereAreAny) {
-  EXPECT_EQ(GbkToUtf8(CompletionText(3, 0)), "下载完成，共3个图片");
-  EXPECT_EQ(GbkToUtf8(CompletionText(3, 2)), "下载完成，共3个图片，失败2个");
+  EXPECT_EQ(std::string(CompletionText(3, 0)), "下载完成，共3个图片");
+  EXPECT_EQ(std::string(CompletionText(3, 2)), "下载完成，共3个图片，失败2个");
 }
 
 }  // namespace

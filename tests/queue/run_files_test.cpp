@@ -81,9 +81,9 @@ TEST_F(WholeFileTest, RunFilesThatCannotBeWrittenAreNotedWithTheirReason) {
   WriteRunFiles(state);
 
   ASSERT_EQ(state.article.unwrittenFiles.size(), 2u);
-  const std::string album = GbkToUtf8(state.article.unwrittenFiles[0]);
+  const std::string album = state.article.unwrittenFiles[0];
   EXPECT_EQ(album, "无法写入 " + (directory_ / "index.html").string() + "：磁盘已满");
-  EXPECT_NE(GbkToUtf8(state.article.unwrittenFiles[1]).find("标题.json"), std::string::npos);
+  EXPECT_NE(state.article.unwrittenFiles[1].find("标题.json"), std::string::npos);
   EXPECT_EQ(ReadFile(directory_ / "index.html"), "the good album");
   EXPECT_EQ(ReadFile(directory_ / "标题.json"), "{\"good\":true}\n");
   EXPECT_EQ(FileCount(), 2u);

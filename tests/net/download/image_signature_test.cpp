@@ -64,11 +64,11 @@ TEST(PictureAddress, AsciiStaysByteForByteOthersArePercentEncodedUtf8) {
 TEST(FailureReason, NamesTheCause) {
   EXPECT_EQ(ReasonHttpStatus(404, "Not Found"), "HTTP 404 Not Found");
   EXPECT_EQ(ReasonHttpStatus(503), "HTTP 503");
-  EXPECT_EQ(GbkToUtf8(ReasonFromErrno(ENOSPC)), "磁盘已满");
-  EXPECT_EQ(GbkToUtf8(ReasonFromErrno(EACCES)), "没有写入权限");
-  EXPECT_EQ(GbkToUtf8(ReasonFromErrno(ECONNREFUSED)), "连接被拒绝");
+  EXPECT_EQ(std::string(ReasonFromErrno(ENOSPC)), "磁盘已满");
+  EXPECT_EQ(std::string(ReasonFromErrno(EACCES)), "没有写入权限");
+  EXPECT_EQ(std::string(ReasonFromErrno(ECONNREFUSED)), "连接被拒绝");
   EXPECT_FALSE(ReasonFromErrno(EILSEQ).empty());
-  EXPECT_EQ(GbkToUtf8(ReasonNotImage("text/html")), "不是图片（text/html）");
+  EXPECT_EQ(std::string(ReasonNotImage("text/html")), "不是图片（text/html）");
 }
 
 }  // namespace

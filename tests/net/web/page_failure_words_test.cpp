@@ -80,7 +80,7 @@ TEST_F(PageFailureWordsTest, AProxyThatCannotBeReachedIsNamed) {
     network.proxy = c.proxy;
     const WebRequestReport report = Request(site.Url("/a.html"), network);
     EXPECT_FALSE(report.complete);
-    const std::string reason = GbkToUtf8(report.reason);
+    const std::string reason = report.reason;
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     EXPECT_EQ(reason.find("secret"), std::string::npos) << "a password is never shown";
   }
@@ -152,7 +152,7 @@ TEST_F(PageFailureWordsTest, CharactersThatNeedEncodingAreEncoded) {
     SCOPED_TRACE(c.path);
     std::string body;
     const WebRequestReport report = Request(server.Url(c.path), {}, &body);
-    EXPECT_TRUE(report.complete) << GbkToUtf8(report.reason);
+    EXPECT_TRUE(report.complete) << report.reason;
     EXPECT_EQ(body, c.sent);
   }
 }
@@ -171,7 +171,7 @@ TEST_F(PageFailureWordsTest, PageAddressesAtIpv6LiteralsWorkLikeIpv4Ones) {
     SCOPED_TRACE(url);
     std::string body;
     const WebRequestReport report = Request(url, {}, &body);
-    EXPECT_TRUE(report.complete) << GbkToUtf8(report.reason);
+    EXPECT_TRUE(report.complete) << report.reason;
     EXPECT_EQ(body, "v6 /a.html");
   }
   EXPECT_FALSE(Request("http://[::1/a.html").complete);

@@ -372,7 +372,7 @@ TEST_F(PictureTransferTest, AProxyThatCannotBeReachedIsNamed) {
     request.receiveTimeoutSeconds = 20;  // a wait that ended by this would show
     const DownloadOutcome outcome = CurlPictureTransfer(*session, request, progress_);
     EXPECT_EQ(outcome.result, DownloadResult::kConnectFailed);
-    EXPECT_EQ(GbkToUtf8(outcome.reason), c.reason);
+    EXPECT_EQ(outcome.reason, c.reason);
   }
   EXPECT_EQ(site.RequestCount(), 0u);
 }
