@@ -1,7 +1,6 @@
 #include "harvest/fetch_page.h"
 
 #include "net/web/web_request.h"
-#include "text/codepage.h"
 
 namespace yj {
 
@@ -20,7 +19,7 @@ FetchedPage FetchPage(const std::string& address, const NetworkSettings& setting
   for (char& byte : page.text) {
     if (byte == '\0') byte = ' ';
   }
-  page.utf8 = report.convertedFromUtf8 ? std::string(report.originalBody) : GbkToUtf8(page.text);
+  page.utf8 = body;
   return page;
 }
 
