@@ -1,6 +1,7 @@
 #include "harvest/fetch_page.h"
 
 #include "net/web/web_request.h"
+#include "text/codepage.h"
 
 namespace yj {
 
@@ -15,11 +16,12 @@ FetchedPage FetchPage(const std::string& address, const NetworkSettings& setting
   }
   page.ok = true;
   // A zero byte inside a page must not cut it short: it reads as a space.
-  page.text = body;
+  page.utf8 = body;
+  // The harvest still reads the page as GBK until it moves to UTF-8.
+  page.text = Utf8ToGbkText(body);
   for (char& byte : page.text) {
     if (byte == '\0') byte = ' ';
   }
-  page.utf8 = body;
   return page;
 }
 
