@@ -91,15 +91,6 @@ std::string MetaCharset(std::string_view body) {
   return {};
 }
 
-bool IsValidUtf8(std::string_view text) {
-  for (size_t at = 0; at < text.size();) {
-    const size_t length = Utf8CharLength(text, at);
-    if (length == 0) return false;
-    at += length;
-  }
-  return true;
-}
-
 // UTF-8 with each malformed sequence replaced by one U+FFFD, as browsers do.
 std::string ValidUtf8(std::string_view text) {
   if (IsValidUtf8(text)) return std::string(text);
