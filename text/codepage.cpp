@@ -1,5 +1,7 @@
 #include "text/codepage.h"
 
+#include "text/charset_decoder.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -65,6 +67,7 @@ void Convert(iconv_t cd, const char* input, size_t inputLength, std::string& out
     if (rc != static_cast<size_t>(-1)) continue;
     if (error == E2BIG) continue;
     // EILSEQ or EINVAL (incomplete sequence at the end): substitute and go on.
+    errno = error;  // for `onBad`, which may tell the two apart
     const size_t skip = onBad(in, inLeft, output);
     in += skip;
     inLeft -= skip;
@@ -145,6 +148,29 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 }  // namespace
+
+std::optional<std::string> CharsetToUtf8(std::string_view bytes, const std::string& charset,
+                                         MalformedByte malformedByte) {
+  // Opened per call: a page is decoded once, and its character set is the page's own.
+  IconvHandle handle("UTF-8", charset.c_str());
+  if (!handle.valid()) return std::nullopt;
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  Convert(handle.get(), bytes.data(), bytes.size(), out,
+          [malformedByte](const char* in, size_t left, std::string& output) -> size_t {
+            // EINVAL leaves only a cut sequence at the end: one character for all of it.
+            if (errno == EINVAL) {
+              output += "\xEF\xBF\xBD";
+              return left;
+            }
+            const std::string_view substitute = malformedByte != nullptr
+                                                    ? malformedByte(static_cast<unsigned char>(*in))
+                                                    : std::string_view();
+            output += substitute.empty() ? std::string_view("\xEF\xBF\xBD") : substitute;
+            return 1;
+          });
+  return out;
+}
 
 std::u16string Utf8ToUtf16Units(std::string_view utf8) {
   // A malformed sequence is replaced per maximal ill-formed subpart (one U+FFFD

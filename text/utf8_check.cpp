@@ -29,4 +29,13 @@ size_t Utf8CharLength(std::string_view text, size_t index) {
   return length;
 }
 
+bool IsValidUtf8(std::string_view text) {
+  for (size_t index = 0; index < text.size();) {
+    const size_t length = Utf8CharLength(text, index);
+    if (length == 0) return false;
+    index += length;
+  }
+  return true;
+}
+
 }  // namespace yj

@@ -13,6 +13,9 @@ namespace yj {
 // byte, an overlong form, a surrogate, a cut sequence).
 size_t Utf8CharLength(std::string_view text, size_t index);
 
+// Whether every byte of `text` belongs to a well-formed character.
+bool IsValidUtf8(std::string_view text);
+
 // The replacement character U+FFFD in UTF-8, written for each malformed byte.
 inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 

@@ -3,17 +3,16 @@
 #include "net/download/failure_reason.h"
 #include "net/web/address.h"
 #include "net/web/bracketed_host.h"
-#include "net/web/code_page.h"
 #include "net/web/cookies.h"
 #include "net/web/curl_support.h"
 #include "net/web/http_client.h"
+#include "text/page_charset.h"
 #include "text/text_helpers.h"
 
 namespace yj {
 namespace {
 
 constexpr size_t kHeaderBufferBytes = 5000;  // the header block plus its ending zero byte
-constexpr size_t kUtf8BodyWindow = 499;      // "utf-8" must start at byte 499 or before
 
 bool IsSecureAddress(std::string_view address) {
   return LowerAscii(address.substr(0, 5)) == "https";
@@ -61,12 +60,6 @@ std::string AgentFor(const std::string& headers) {
   std::string agent = TrimSpaces(TextBetween(headers, "User-Agent:", "\r\n"));
   if (agent.empty()) agent = ValueAfterColon(headers);
   return agent;
-}
-
-bool AnnouncesUtf8(const std::string& body, const std::string& responseHeaders) {
-  const size_t at = body.find("utf-8");
-  if (at != std::string::npos && at < kUtf8BodyWindow) return true;
-  return ContainsText(responseHeaders, "utf-8", true);
 }
 
 // The pair of a Set-Cookie value: the text before its first ";", trimmed.
@@ -176,12 +169,8 @@ std::string Request(const std::string& address, int method, const std::string& p
     return Request(next, method, postText, cookies, returnedCookies, extraHeaders, redirectAddress,
                    noRedirect, postBytes, proxy, responseHeaders, followUps + 1, context);
   }
-  if (!AnnouncesUtf8(body, rawHeaders)) return body;
-  if (context.report != nullptr) {
-    context.report->convertedFromUtf8 = true;
-    context.report->originalBody = body;
-  }
-  return Utf8ToGbk(body);
+  if (context.report != nullptr) context.report->charset = PageCharset(body, rawHeaders);
+  return DecodePage(body, rawHeaders);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // One HTTP or HTTPS request, returning the body of the final answer.
 //
-// A body that announces UTF-8 (the bytes "utf-8" starting within its first 499
-// bytes, or "utf-8" in any case in the header block) comes back converted to the
-// program's code page. A 301 answer is followed by a request of our own to the
-// Location value plus this request's path, at most kMaxMovedFollowUps times.
+// The body comes back as UTF-8, decoded once by the character set the answer or
+// the page declares (DecodePage: byte-order mark, Content-Type, meta element;
+// without a declaration UTF-8 when "utf-8" starts within its first 499 bytes or
+// stands in the header block, else GBK). A 301 answer is followed by a request
+// of our own to the Location value plus this request's path, at most
+// kMaxMovedFollowUps times.
 #pragma once
 
 #include <optional>
@@ -46,8 +48,7 @@ struct WebRequestReport {
   int status = 0;            // of the final answer; 0 when none came
   std::string finalAddress;  // after redirects (and 301 follow-ups)
   std::string reason;        // why no complete 2xx answer came; empty otherwise
-  bool convertedFromUtf8 = false;
-  std::string originalBody;  // the body as it came, when it was converted
+  std::string charset;       // the body was decoded from ("UTF-8", "GB18030", ...)
 };
 
 // The default GET of WebRequest under the program's network settings, with a report.

@@ -69,9 +69,8 @@ TEST_F(PageRequestTest, ReportsTheFinalAddressAndThePageAsItCame) {
   EXPECT_EQ(report.status, 200);
   EXPECT_TRUE(report.reason.empty());
   EXPECT_EQ(report.finalAddress, server.Url("/dir/final?x=1"));
-  EXPECT_TRUE(report.convertedFromUtf8);
-  EXPECT_EQ(report.originalBody, utf8Page);  // the emoji GBK cannot hold is still there
-  EXPECT_EQ(body, "<meta charset=\"utf-8\">\xBE\xB0?");
+  EXPECT_EQ(report.charset, "UTF-8");
+  EXPECT_EQ(body, utf8Page);  // the emoji GBK cannot hold is still there
 }
 
 TEST_F(PageRequestTest, FailuresSayWhy) {
@@ -232,7 +231,7 @@ TEST_F(PageRequestTest, AServerThatSpeaksOnlyHttp2ServesThePage) {
   }
   const std::filesystem::path root = dir_ / "h2root";
   std::filesystem::create_directories(root / "a");
-  const std::string page = "<title>两江四湖</title>";
+  const std::string page = "<meta charset=\"utf-8\"><title>两江四湖</title>";
   test::WriteFile(root / "a/page.html", page);
   Http2OnlyServer server(root, identity_);
   ASSERT_TRUE(server.Ready(std::chrono::seconds(5)));

@@ -136,13 +136,15 @@ TEST_F(WebRequestTest, TakesTheUserAgentFromTheHeaderText) {
   }
 }
 
-TEST_F(WebRequestTest, ConvertsUtf8AnnouncedEarlyInTheBodyOrAnywhereInTheHeaders) {
-  const std::string chinese = "\xE4\xB8\xAD";  // one character in UTF-8, D6 D0 in GBK
+TEST_F(WebRequestTest, TakesUtf8AnnouncedEarlyInTheBodyOrAnywhereInTheHeadersElseGbk) {
+  const std::string chinese = "\xE4\xB8\xAD";  // one character in UTF-8
+  // The same bytes read as GBK: E4 B8 is one character, AD a sequence cut short.
+  const std::string readAsGbk = "\xE6\xB6\x93\xEF\xBF\xBD";
   const struct {
     const char* path;
     std::string body;
     std::vector<std::string> headerLines;
-    bool converted;
+    bool takenAsUtf8;
   } cases[] = {
       {"/at499", std::string(498, 'a') + "utf-8" + chinese, {}, true},
       {"/at500", std::string(499, 'a') + "utf-8" + chinese, {}, false},
@@ -159,9 +161,23 @@ TEST_F(WebRequestTest, ConvertsUtf8AnnouncedEarlyInTheBodyOrAnywhereInTheHeaders
   });
   for (const auto& c : cases) {
     std::string expected = c.body;
-    if (c.converted) expected.replace(expected.size() - 3, 3, "\xD6\xD0");
+    if (!c.takenAsUtf8) expected.replace(expected.size() - 3, 3, readAsGbk);
     EXPECT_EQ(WebRequest(server.Url(c.path)), expected) << c.path;
   }
+}
+
+TEST_F(WebRequestTest, DecodesAGbkPageByItsContentTypeToUtf8) {
+  LoopbackServer server([](const RecordedRequest&) {
+    // "两江四湖 & 灯光" in GBK, with a "utf-8" early in the page that no longer decides.
+    return Reply::Http(200, "utf-8 \xC1\xBD\xBD\xAD\xCB\xC4\xBA\xFE &amp; \xB5\xC6\xB9\xE2",
+                       {"Content-Type: text/html; charset=gbk"});
+  });
+  WebRequestReport report;
+  const std::string body = WebRequestWithReport(server.Url("/gbk"), NetworkSettings(), report);
+  EXPECT_EQ(body,
+            "utf-8 \xE4\xB8\xA4\xE6\xB1\x9F\xE5\x9B\x9B\xE6\xB9\x96 &amp; "
+            "\xE7\x81\xAF\xE5\x85\x89");
+  EXPECT_EQ(report.charset, "GB18030");
 }
 
 TEST_F(WebRequestTest, ReadsEveryFramingOfTheBody) {
@@ -335,7 +351,7 @@ TEST_F(WebRequestTest, FollowsA301ToTheLocationPlusThePathOfTheCall) {
   const std::string address = server.Url("/P");
   const std::string body = WebRequest(address, 0, {}, &out.cookies, &out.returnedCookies,
                                       &out.extraHeaders, &out.redirectAddress, true);
-  EXPECT_EQ(body, "moved here \xD6\xD0");
+  EXPECT_EQ(body, "moved here \xE4\xB8\xAD");
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].target, "/L/P");
