@@ -1,6 +1,6 @@
 #include "harvest/page_record.h"
 
-#include "net/web/resolve_address.h"
+#include "net/download/web_address.h"
 #include "text/codepage.h"
 
 namespace yj {
