@@ -26,9 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsPrintableAscii(std::string_view text) {
+bool IsAscii(std::string_view text) {
   for (const char c : text) {
-    if (c <= 0x20 || c >= 0x7F) return false;
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
   return true;
 }
@@ -429,11 +429,11 @@ Verdict ExchangeOnConnection(Job& job, KeptConnection* kept, int64_t offset,
 
 DownloadOutcome HttpDownload(TcpSocket& socket, const PictureRequest& request,
                              DownloadProgress& progress, KeptConnection* kept) {
-  // An address already in the form a request sends (printable ASCII) goes out
-  // byte for byte; one as typed, with characters beyond ASCII or blanks, is put
-  // into that form first.
+  // An ASCII address goes out byte for byte (and one with blanks or control
+  // characters is refused below); one with characters beyond ASCII, as typed or
+  // as a page gives it, is first put into the form a request sends.
   const std::string wire =
-      IsPrintableAscii(request.address) ? request.address : EncodeAddress(request.address);
+      IsAscii(request.address) ? request.address : EncodeAddress(request.address);
   std::optional<HttpAddress> address = ParseHttpAddress(wire);
   if (!address) return Failure(DownloadResult::kBadAddress, ReasonBadAddress());
 
