@@ -1,7 +1,7 @@
 #include "harvest/read_article.h"
 
 #include "harvest/fetch_page.h"
-#include "net/web/resolve_address.h"
+#include "net/download/web_address.h"
 
 namespace yj {
 namespace {

@@ -33,8 +33,8 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 0
 fi
 
-targets=(text_fuzz regex_fuzz address_cookie_fuzz answer_head_fuzz harvest_fuzz page_decode_fuzz
-  character_references_fuzz)
+targets=(text_fuzz regex_fuzz address_cookie_fuzz address_fuzz answer_head_fuzz harvest_fuzz
+  page_decode_fuzz character_references_fuzz)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DYUNJING_FUZZ=ON -DYUNJING_BUILD_APP=OFF \

@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build ccache
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev libssl-dev openssl libjpeg-dev
-  libcli11-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libexiv2-dev libxml2-dev
+  libcli11-dev libcpp-httplib-dev libidn2-dev nlohmann-json3-dev libsqlite3-dev libexiv2-dev
+  libxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev nghttp2-server python3
   clang libclang-rt-14-dev
   zsh fish

@@ -11,9 +11,9 @@
 #include "net/download/failure_reason.h"
 #include "net/download/partial_file.h"
 #include "net/download/partial_resume.h"
-#include "net/download/picture_address.h"
 #include "net/download/rate_limit.h"
 #include "net/download/resume_decision.h"
+#include "net/download/web_address.h"
 #include "net/socket/body_sink.h"
 #include "net/socket/free_name.h"
 #include "net/socket/http_address.h"
@@ -25,6 +25,13 @@ namespace yj {
 namespace {
 
 namespace fs = std::filesystem;
+
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
 
 constexpr std::string_view kBlankLine = "\r\n\r\n";
 // One receive takes up to this much; the buffer is made once per call.
@@ -422,9 +429,11 @@ Verdict ExchangeOnConnection(Job& job, KeptConnection* kept, int64_t offset,
 
 DownloadOutcome HttpDownload(TcpSocket& socket, const PictureRequest& request,
                              DownloadProgress& progress, KeptConnection* kept) {
-  // Bytes outside ASCII travel as percent-encoded UTF-8; an ASCII address is
-  // sent as it is.
-  const std::string wire = EncodeAddressForWire(request.address);
+  // An ASCII address goes out byte for byte (and one with blanks or control
+  // characters is refused below); one with characters beyond ASCII, as typed or
+  // as a page gives it, is first put into the form a request sends.
+  const std::string wire =
+      IsAscii(request.address) ? request.address : EncodeAddress(request.address);
   std::optional<HttpAddress> address = ParseHttpAddress(wire);
   if (!address) return Failure(DownloadResult::kBadAddress, ReasonBadAddress());
 

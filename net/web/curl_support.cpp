@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "net/download/failure_reason.h"
-#include "net/web/resolve_address.h"
+#include "net/download/web_address.h"
 
 namespace yj {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "net/download/picture_address.h"
+#include "net/download/web_address.h"
 #include "net/socket/http_address.h"
 #include "net/socket/http_download.h"
 #include "net/web/picture_session.h"
@@ -49,13 +49,14 @@ DownloadOutcome FetchPicture(PictureSession& session, TcpSocket& socket,
     limited.lowSpeedBytes =
         std::min(limited.lowSpeedBytes, settings.rateLimit->bytesPerSecond() / 16);
   }
-  if (IsPlainHttpAddress(request.address)) {
-    const std::string wire = EncodeAddressForWire(request.address);
+  const std::string wire = EncodeAddress(request.address);
+  if (IsPlainHttpAddress(wire)) {
     const std::string server = ServerOf(wire);
     if (!ProxyInEffect(settings, wire) && !session.WasHandedOver(server)) {
       // The socket download's request text carries one Cookie line: the user's
       // cookies for this address join the cookie it was given.
       PictureRequest plain = limited;
+      plain.address = wire;
       if (settings.cookies)
         plain.cookie = CombineCookies(request.cookie, settings.cookies->HeaderFor(wire));
       DownloadOutcome outcome = HttpDownload(socket, plain, progress, kept);

@@ -10,9 +10,9 @@
 #include "net/download/image_signature.h"
 #include "net/download/partial_file.h"
 #include "net/download/partial_resume.h"
-#include "net/download/picture_address.h"
 #include "net/download/rate_limit.h"
 #include "net/download/resume_decision.h"
+#include "net/download/web_address.h"
 #include "net/web/cookie_engine.h"
 #include "net/web/curl_support.h"
 #include "net/web/picture_session.h"
@@ -35,23 +35,6 @@ enum class Plan {
   kRestart,        // the resume answer does not fit the partial file: start afresh
   kFailed,         // `failure` and `reason` say why
 };
-
-// The address as it goes on the wire: bytes outside ASCII as percent-encoded
-// UTF-8, and the blanks and control bytes no address may hold encoded as well.
-std::string WireAddress(const std::string& address) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string wire;
-  for (const unsigned char byte : EncodeAddressForWire(address)) {
-    if (byte <= 0x20 || byte == 0x7F) {
-      wire += '%';
-      wire += kHex[byte >> 4];
-      wire += kHex[byte & 0x0F];
-    } else {
-      wire += static_cast<char>(byte);
-    }
-  }
-  return wire;
-}
 
 // "5.jpg" taken: "5(1).jpg", "5(2).jpg", ... in the same folder; after 100 the target itself.
 std::filesystem::path FreeName(const std::filesystem::path& target) {
@@ -518,7 +501,13 @@ void Attempt::FinishBody() {
 DownloadOutcome CurlPictureTransfer(PictureSession& session, const PictureRequest& request,
                                     DownloadProgress& progress) {
   EnsureCurlReady();
-  const std::string url = WireAddress(request.address);
+  const std::string url = EncodeAddress(request.address);
+  if (url.empty()) {
+    DownloadOutcome outcome;
+    outcome.result = DownloadResult::kBadAddress;
+    outcome.reason = ReasonBadAddress();
+    return outcome;
+  }
   const bool memoryMode = request.target.empty();
   std::filesystem::path target = request.target;
   if (!memoryMode && request.renameIfExists && !request.sizeOnly) target = FreeName(target);

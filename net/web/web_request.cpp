@@ -1,6 +1,7 @@
 #include "net/web/web_request.h"
 
 #include "net/download/failure_reason.h"
+#include "net/download/web_address.h"
 #include "net/web/address.h"
 #include "net/web/bracketed_host.h"
 #include "net/web/cookies.h"
@@ -16,27 +17,6 @@ constexpr size_t kHeaderBufferBytes = 5000;  // the header block plus its ending
 
 bool IsSecureAddress(std::string_view address) {
   return LowerAscii(address.substr(0, 5)) == "https";
-}
-
-// The object path as a URL piece: bytes that may not stand in a URL as they are
-// (controls, spaces, bytes of double-byte characters, and the signs a browser
-// encodes in a path: " < > ` { }) percent-encoded, all else kept.
-std::string EncodePath(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  static constexpr std::string_view kUnsafeSigns = "\"<>`{}";
-  std::string encoded;
-  encoded.reserve(path.size());
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F || kUnsafeSigns.find(c) != std::string_view::npos) {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0x0F];
-    } else {
-      encoded += c;
-    }
-  }
-  return encoded;
 }
 
 // Adds the lines the request always carries to the caller's header text; every
@@ -74,11 +54,18 @@ struct Context {
   WebRequestReport* report = nullptr;
 };
 
-std::string Request(const std::string& address, int method, const std::string& postText,
+std::string Request(const std::string& typedAddress, int method, const std::string& postText,
                     std::string* cookies, std::string* returnedCookies, std::string* extraHeaders,
                     std::string* redirectAddress, bool noRedirect, std::string* postBytes,
                     const std::optional<std::string>& proxy, std::string* responseHeaders,
                     int followUps, const Context& context) {
+  // The address as typed (UTF-8, maybe without scheme) in the form a browser
+  // sends; the host, port, path and Referer line are all taken from that form.
+  const std::string address = EncodeAddress(typedAddress);
+  if (address.empty()) {
+    if (context.report != nullptr) context.report->reason = ReasonBadAddress();
+    return {};
+  }
   const std::string givenHeaders = extraHeaders != nullptr ? *extraHeaders : std::string();
   const bool secure = IsSecureAddress(address);
   const std::optional<BracketedHost> bracketed = BracketedHostOf(address);
@@ -95,7 +82,7 @@ std::string Request(const std::string& address, int method, const std::string& p
   HttpCall call;
   call.url = (secure ? "https://" : "http://") + host;
   if (port != (secure ? 443 : 80)) call.url += ":" + IntegerToText(port);
-  call.url += EncodePath(path);
+  call.url += path;
   call.post = method == 1;
   call.userAgent = AgentFor(givenHeaders);
   call.proxy = proxy;
@@ -114,7 +101,7 @@ std::string Request(const std::string& address, int method, const std::string& p
   if (WebRequestReport* report = context.report) {
     report->complete = answer.outcome == HttpOutcome::kComplete;
     report->status = answer.status;
-    report->finalAddress = answer.finalUrl;
+    report->finalAddress = EncodeAddress(answer.finalUrl);
     report->reason = answer.reason;
     if (report->reason.empty() && (answer.status < 200 || answer.status >= 300)) {
       report->reason = ReasonHttpStatus(answer.status, answer.reasonPhrase);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "net/download/failure_reason.h"
-#include "net/download/picture_address.h"
+#include "net/download/web_address.h"
 #include "text/codepage.h"
 
 namespace yj {
@@ -54,11 +54,9 @@ TEST(ImageSignature, ABodyThatEndsUndecidedIsNoPicture) {
 }
 
 TEST(PictureAddress, AsciiStaysByteForByteOthersArePercentEncodedUtf8) {
-  EXPECT_EQ(EncodeAddressForWire("http://h/a%20b/1.jpg?x=1&y"), "http://h/a%20b/1.jpg?x=1&y");
-  // "图" in GBK is CD BC, in UTF-8 E5 9B BE.
-  EXPECT_EQ(EncodeAddressForWire("http://h/\xCD\xBC/1.jpg"), "http://h/%E5%9B%BE/1.jpg");
-  // The single-byte euro sign of code page 936.
-  EXPECT_EQ(EncodeAddressForWire("http://h/\x80.jpg"), "http://h/%E2%82%AC.jpg");
+  EXPECT_EQ(EncodeAddress("http://h/a%20b/1.jpg?x=1&y"), "http://h/a%20b/1.jpg?x=1&y");
+  EXPECT_EQ(EncodeAddress("http://h/\xE5\x9B\xBE/1.jpg"), "http://h/%E5%9B%BE/1.jpg");  // "图"
+  EXPECT_EQ(EncodeAddress("http://h/\xE2\x82\xAC.jpg"), "http://h/%E2%82%AC.jpg");      // "€"
 }
 
 TEST(FailureReason, NamesTheCause) {

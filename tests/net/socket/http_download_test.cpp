@@ -236,8 +236,9 @@ TEST_F(HttpDownloadTest, HostValueAndRequestLineFollowTheAddress) {
   const Case cases[] = {
       {"plain port", "{port}", "/a/b.jpg", false},
       {"empty path", "{port}", "/", false},
-      {"GBK bytes go as percent-encoded UTF-8", "{port}", "/\xCD\xBC\xC6\xAC.jpg?x=1", false,
+      {"UTF-8 goes percent-encoded", "{port}", "/\xE5\x9B\xBE\xE7\x89\x87.jpg?x=1", false,
        "/%E5%9B%BE%E7%89%87.jpg?x=1"},
+      {"an emoji goes percent-encoded", "{port}", "/p/😀.jpg", false, "/p/%F0%9F%98%80.jpg"},
       {"leading zeros", "0{port}", "/a/b.jpg", true},
       {"port beyond 65535", "{port+65536}", "/a/b.jpg", true},
       {"second colon", "{port}:99", "/a/b.jpg", true},
@@ -1086,7 +1087,7 @@ TEST_F(HttpDownloadTest, NewPartialFileRecordsItsAddressAndValidator) {
     return PiecesThenClose(
         {{Header(200, "OK", {"Content-Length: 100", "ETag: \"abc\""}) + "12345", 0ms}});
   });
-  const std::string address = server.Url("/\xCD\xBC.jpg");
+  const std::string address = server.Url("/\xE5\x9B\xBE.jpg");
   EXPECT_EQ(Download(address, PathIn("5.jpg")), DownloadResult::kIncomplete);
   const std::optional<PartialOrigin> origin = ReadOrigin(dir / "5.jpg.tmp");
   ASSERT_TRUE(origin.has_value());

@@ -114,12 +114,16 @@ TEST_F(FetchPictureTest, AddressesOutsideAsciiGoOutAsPercentEncodedUtf8) {
   const std::string picture = PictureBytes(3000);
   LoopbackServer secure([&](const RecordedRequest&) { return Reply::Http(200, picture); },
                         identity_);
-  // "图" in GBK is B0 BC... here the bytes of "图片" (CD BC C6 AC).
-  const std::string address = secure.Url("/") + "\xCD\xBC\xC6\xAC.jpg";
-  EXPECT_EQ(Fetch(RequestFor(address)).result, DownloadResult::kOk);
-  ASSERT_EQ(secure.RequestCount(), 1u);
-  EXPECT_EQ(secure.Requests()[0].target, "/%E5%9B%BE%E7%89%87.jpg");
-  EXPECT_EQ(ReadFile(dir_ / "1.jpg"), picture);
+  const std::pair<const char*, const char*> cases[] = {
+      {"/图片.jpg", "/%E5%9B%BE%E7%89%87.jpg"},
+      {"/p/😀.jpg", "/p/%F0%9F%98%80.jpg"},
+  };
+  for (const auto& [path, sent] : cases) {
+    EXPECT_EQ(Fetch(RequestFor(secure.Url(path))).result, DownloadResult::kOk) << path;
+    EXPECT_EQ(secure.Requests().back().target, sent);
+    EXPECT_EQ(ReadFile(dir_ / "1.jpg"), picture);
+    std::filesystem::remove(dir_ / "1.jpg");
+  }
 }
 
 TEST_F(FetchPictureTest, AProxyCarriesPlainAndSecurePictures) {

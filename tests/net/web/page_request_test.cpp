@@ -73,6 +73,37 @@ TEST_F(PageRequestTest, ReportsTheFinalAddressAndThePageAsItCame) {
   EXPECT_EQ(body, utf8Page);  // the emoji GBK cannot hold is still there
 }
 
+TEST_F(PageRequestTest, AnAddressAsTypedGoesOutAsPercentEncodedUtf8) {
+  LoopbackServer server([&](const RecordedRequest& r) {
+    if (r.target.starts_with("/file/")) return Reply::Http(302, "", {"Location: /目录/页.html"});
+    return Reply::Http(200, "page");
+  });
+  const std::string sent = server.Url("/file/%E6%96%87%E7%AB%A0.html");
+  const WebRequestReport report = Request(" " + server.Url("/file/文章.html#top"), {});
+  EXPECT_TRUE(report.complete) << report.reason;
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].target, "/file/%E6%96%87%E7%AB%A0.html");
+  EXPECT_EQ(requests[0].Header("Referer"), sent);
+  // libcurl follows the redirect itself and writes its escapes in lower case.
+  const std::string final = "/%e7%9b%ae%e5%bd%95/%e9%a1%b5.html";
+  EXPECT_EQ(LowerAscii(requests[1].target), final);
+  EXPECT_EQ(LowerAscii(report.finalAddress), server.Url(final));
+}
+
+TEST_F(PageRequestTest, AnAddressThatCannotBeReadSaysSoWithoutAConnection) {
+  LoopbackServer server([&](const RecordedRequest&) { return Reply::Http(200, "page"); });
+  const std::string port = std::to_string(server.port());
+  const std::string addresses[] = {"ftp://127.0.0.1:" + port + "/",
+                                   "http://127.0.0.1:" + port + "x/", "http://a b/"};
+  for (const std::string& address : addresses) {
+    const WebRequestReport report = Request(address, {});
+    EXPECT_FALSE(report.complete) << address;
+    EXPECT_EQ(report.reason, ReasonBadAddress()) << address;
+  }
+  EXPECT_EQ(server.ConnectionCount(), 0u);
+}
+
 TEST_F(PageRequestTest, FailuresSayWhy) {
   LoopbackServer server([](const RecordedRequest& r) {
     if (r.target == "/big") return Reply::Http(200, std::string(5000, 'x'));

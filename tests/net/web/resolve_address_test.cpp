@@ -1,5 +1,5 @@
 // Picture addresses on a page read against the page's final address, as a browser does.
-#include "net/web/resolve_address.h"
+#include "net/download/web_address.h"
 
 #include "gtest/gtest.h"
 
@@ -22,8 +22,8 @@ TEST(ResolveAddressTest, ResolvesReferencesAsABrowserDoes) {
   }
 }
 
-TEST(ResolveAddressTest, EncodesGbkAsUtf8AndRefusesWhatIsNoAddress) {
-  EXPECT_EQ(ResolveAddress("http://h/a/", "\xCD\xBC\xC6\xAC.jpg"),  // GBK "图片"
+TEST(ResolveAddressTest, EncodesUtf8AndRefusesWhatIsNoAddress) {
+  EXPECT_EQ(ResolveAddress("http://h/a/", "\xE5\x9B\xBE\xE7\x89\x87.jpg"),  // "图片"
             "http://h/a/%E5%9B%BE%E7%89%87.jpg");
   EXPECT_EQ(ResolveAddress("http://h/a/", "p%20q.jpg?x=%41"), "http://h/a/p%20q.jpg?x=%41");
   EXPECT_EQ(ResolveAddress("not an address", "p.jpg"), "");
