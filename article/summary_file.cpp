@@ -9,7 +9,8 @@ GbkBytes SummaryBytes(const ArticleRecord& article) {
   std::string text = "图片标题：" + article.title + " 拍摄作者：" + article.author +
                      " 背景音乐:" + article.music + "\r\n";
   for (const PictureRecord& picture : article.pictures) {
-    text += "图片编号：" + std::to_string(picture.number) + "  图片描述：" + picture.caption + "\r\n";
+    text +=
+        "图片编号：" + std::to_string(picture.number) + "  图片描述：" + picture.caption + "\r\n";
   }
   return ToGbk(text);
 }

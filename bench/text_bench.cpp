@@ -1,6 +1,7 @@
 // Text processing on a generated article page of about 2 MB with 500 photos:
 // cutting values between markers, caption replacements, the harvest's two
-// patterns through RegexObject, and the UTF-8 to GBK conversion of a page.
+// patterns through RegexObject, and the conversions of a page between UTF-8
+// and GBK.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -53,8 +54,9 @@ const std::string& Utf8Page() {
   return page;
 }
 
-const std::string& GbkPage() {
-  static const std::string page = yj::Utf8ToGbkText(Utf8Page());
+// The same page in GBK, as a site that announces GBK sends it.
+const yj::GbkBytes& GbkPage() {
+  static const yj::GbkBytes page = yj::ToGbk(Utf8Page());
   return page;
 }
 
@@ -63,7 +65,7 @@ void SetPageBytes(benchmark::State& state, size_t bytes) {
 }
 
 void BM_TextBetween_Author(benchmark::State& state) {
-  const std::string& page = GbkPage();
+  const std::string& page = Utf8Page();
   for (auto _ : state) {
     benchmark::DoNotOptimize(yj::TextBetween(page, "\"juxauthor\">", "</span>"));
   }
@@ -72,8 +74,8 @@ BENCHMARK(BM_TextBetween_Author);
 
 // Markers near the end: the whole page is scanned character by character.
 void BM_TextBetween_Footer(benchmark::State& state) {
-  const std::string& page = GbkPage();
-  const std::string start = yj::Utf8ToGbkText("<div id=#引号footer#引号>");
+  const std::string& page = Utf8Page();
+  const std::string start = "<div id=#引号footer#引号>";
   for (auto _ : state) {
     benchmark::DoNotOptimize(yj::TextBetween(page, start, "</div>"));
   }
@@ -82,7 +84,7 @@ void BM_TextBetween_Footer(benchmark::State& state) {
 BENCHMARK(BM_TextBetween_Footer)->Unit(benchmark::kMillisecond);
 
 void BM_ReplaceMany_WholePage(benchmark::State& state) {
-  const std::string& page = GbkPage();
+  const std::string& page = Utf8Page();
   for (auto _ : state) {
     benchmark::DoNotOptimize(yj::ReplaceMany(page, std::nullopt, 0, false, "<br>", " "));
   }
@@ -91,7 +93,7 @@ void BM_ReplaceMany_WholePage(benchmark::State& state) {
 BENCHMARK(BM_ReplaceMany_WholePage)->Unit(benchmark::kMillisecond);
 
 void BM_Regex_Title(benchmark::State& state) {
-  const std::string& page = GbkPage();
+  const std::string& page = Utf8Page();
   for (auto _ : state) {
     yj::RegexObject regex;
     regex.Search(kTitlePattern, page);
@@ -104,7 +106,7 @@ BENCHMARK(BM_Regex_Title)->Unit(benchmark::kMillisecond);
 // The harvest's picture loop: the search, then both groups of every match and
 // the caption's "<br>" replacement.
 void BM_Regex_Pictures(benchmark::State& state) {
-  const std::string& page = GbkPage();
+  const std::string& page = Utf8Page();
   for (auto _ : state) {
     yj::RegexObject regex;
     regex.Search(kPicturePattern, page);
@@ -122,10 +124,17 @@ BENCHMARK(BM_Regex_Pictures)->Unit(benchmark::kMillisecond);
 
 void BM_Utf8ToGbk(benchmark::State& state) {
   const std::string& page = Utf8Page();
-  for (auto _ : state) benchmark::DoNotOptimize(yj::Utf8ToGbkText(page));
+  for (auto _ : state) benchmark::DoNotOptimize(yj::ToGbk(page));
   SetPageBytes(state, page.size());
 }
 BENCHMARK(BM_Utf8ToGbk)->Unit(benchmark::kMillisecond);
+
+void BM_GbkToUtf8(benchmark::State& state) {
+  const yj::GbkBytes& page = GbkPage();
+  for (auto _ : state) benchmark::DoNotOptimize(yj::ToUtf8(page));
+  SetPageBytes(state, page.bytes.size());
+}
+BENCHMARK(BM_GbkToUtf8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,15 +1,15 @@
 // RegexObject on hostile input: the article's own patterns over fuzzed pages
-// (as GBK and as UTF-8), and fuzzed patterns with fuzzed options over a fixed
-// article page. Every match, group, position and replacement is read; each
-// search ends within the engine's limits; every value read back lies in the
-// searched text.
+// (any bytes, malformed UTF-8 included), and fuzzed patterns with fuzzed
+// options over a fixed article page. Every match, group, position and
+// replacement is read; each search ends within the engine's limits; every value
+// read back is well-formed UTF-8 and lies in the searched text.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "text/codepage.h"
 #include "text/regex_object.h"
+#include "text/utf8_check.h"
 
 namespace {
 
@@ -21,22 +21,31 @@ const char kPicturePattern[] =
     "style=\"display:none\" photo='(.+?jpg)'.+?[\\s\\S]*?class=\"articleContent-text text "
     "text-font\" style=.+?>(.+)</div>";
 
-// A small article page in GBK, the subject for fuzzed patterns.
+// A small article page, the subject for fuzzed patterns.
 const std::string& FixedPage() {
-  static const std::string page = yj::Utf8ToGbkText(
+  static const std::string page =
       "<html><head>\r\n<title>西湖 € 游记</title>\r\n</head><body>\r\n"
       "<span class=\"juxauthor\">云游</span>\r\n"
       "<img style=\"display:none\" photo='http://127.0.0.1/p/1.jpg' src=\"x\"/>\r\n"
       "<div class=\"articleContent-text text text-font\" style=\"a\">断桥<br>残雪</div>\r\n"
       "<img style=\"display:none\" photo='http://127.0.0.1/p/2.jpg' src=\"x\"/>\r\n"
       "<div class=\"articleContent-text text text-font\" style=\"a\">Ａ1 aA</div>\r\n"
-      "</body></html>\r\n");
+      "</body></html>\r\n";
   return page;
+}
+
+bool IsWellFormedUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = yj::Utf8CharLength(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
 }
 
 // Reads everything the last search offers; checks what must hold for a subject
 // `searched` (the text up to its first zero byte).
-void ReadAll(const yj::RegexObject& regex, const std::string& searched, bool gbkSubject) {
+void ReadAll(const yj::RegexObject& regex, const std::string& searched) {
   const int count = regex.MatchCount();
   FUZZ_CHECK(count >= 0);
   const int groups = regex.SubMatchCount();
@@ -46,11 +55,13 @@ void ReadAll(const yj::RegexObject& regex, const std::string& searched, bool gbk
     long position = 0;
     const std::string value = regex.MatchText(match, &position);
     if (match < 1 || match > count) FUZZ_CHECK(value.empty());
+    FUZZ_CHECK(IsWellFormedUtf8(value));
     FUZZ_CHECK(position == -2 ||
                (position >= 0 && static_cast<size_t>(position) + value.size() <= searched.size()));
-    if (gbkSubject && !value.empty() && value.find('?') == std::string::npos) {
-      // A match of a GBK subject converts back to the bytes it was taken from,
-      // and its position is found (the lookup may fold the ASCII letters).
+    if (!value.empty() && value.find(yj::kReplacementCharacter) == std::string::npos) {
+      // A match without a replacement character was taken from well-formed
+      // bytes of the subject: it is found there (the lookup may fold the ASCII
+      // letters) at the byte position reported.
       FUZZ_CHECK(position >= 0);
       FUZZ_CHECK(yj::EqualsIgnoringCase(
           std::string_view(searched).substr(static_cast<size_t>(position), value.size()), value));
@@ -58,8 +69,9 @@ void ReadAll(const yj::RegexObject& regex, const std::string& searched, bool gbk
     for (int group = 0; group <= groups + 1; ++group) {
       const std::string text = regex.SubMatchText(match, group, &position);
       if (group < 1 || group > groups) FUZZ_CHECK(text.empty());
-      FUZZ_CHECK(text.size() <= searched.size() * 2 + 2);
-      (void)regex.SubMatchUtf8(match, group);
+      FUZZ_CHECK(IsWellFormedUtf8(text));
+      // At worst every byte is malformed and reads back as a three-byte U+FFFD.
+      FUZZ_CHECK(text.size() <= searched.size() * 3);
     }
   }
 }
@@ -76,9 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string searched = yj::TextFromBytes(page);
     for (const char* pattern : {kTitlePattern, kPicturePattern}) {
       FUZZ_CHECK(regex.Search(pattern, page));
-      ReadAll(regex, searched, true);
-      FUZZ_CHECK(regex.SearchUtf8(pattern, page));
-      ReadAll(regex, searched, false);
+      ReadAll(regex, searched);
+      FUZZ_CHECK(IsWellFormedUtf8(regex.ReplaceMatches("[$1]")));
     }
     return 0;
   }
@@ -95,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(regex.MatchCount() == 0 && !regex.LimitHit());
     FUZZ_CHECK(regex.ReplaceMatches(replacement).empty());
   }
-  ReadAll(regex, FixedPage(), true);
-  (void)regex.GetPattern();
-  (void)regex.ReplaceMatches(replacement);
+  ReadAll(regex, FixedPage());
+  FUZZ_CHECK(IsWellFormedUtf8(regex.GetPattern()));
+  FUZZ_CHECK(IsWellFormedUtf8(regex.ReplaceMatches(replacement)));
   const yj::RegexObject copy = regex.Copy();
   FUZZ_CHECK(copy.MatchCount() == regex.MatchCount());
   FUZZ_CHECK(copy.LimitHit() == regex.LimitHit());

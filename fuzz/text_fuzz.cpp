@@ -1,4 +1,4 @@
-// The GBK text operations and the code-page conversions on arbitrary bytes:
+// The UTF-8 text operations and the code-page conversions on arbitrary bytes:
 // nothing reads out of bounds, results stay within their texts, the operations
 // agree with a plain reference where one is simple, and the conversions round
 // trip where they must.
@@ -12,6 +12,7 @@
 #include "text/codepage.h"
 #include "text/text_helpers.h"
 #include "text/text_operations.h"
+#include "text/utf8_check.h"
 
 namespace {
 
@@ -44,6 +45,24 @@ size_t CharacterCount(std::string_view text) {
   size_t count = 0;
   for (size_t i = 0; i < text.size(); i += yj::CharLengthAt(text, i)) ++count;
   return count;
+}
+
+// Every byte belongs to a well-formed character: what any conversion must put out.
+bool IsWellFormedUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = yj::Utf8CharLength(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+bool StartsWith(std::string_view text, std::string_view part) {
+  return text.substr(0, part.size()) == part;
+}
+
+bool EndsWith(std::string_view text, std::string_view part) {
+  return text.size() >= part.size() && text.substr(text.size() - part.size()) == part;
 }
 
 void CheckSearches(const std::string& subject, const std::string& part,
@@ -83,9 +102,13 @@ void CheckSpacesAndCase(const std::string& text) {
   FUZZ_CHECK(text.find(trimmed) != std::string::npos);
   FUZZ_CHECK(yj::TrimSpaces(trimmed) == trimmed);
   FUZZ_CHECK(trimmed.empty() || (trimmed.front() != ' ' && trimmed.back() != ' '));
+  // The bytes of an ideographic space are always a character of their own.
+  FUZZ_CHECK(!StartsWith(trimmed, yj::kIdeographicSpace));
+  FUZZ_CHECK(!EndsWith(trimmed, yj::kIdeographicSpace));
   const std::string removed = yj::RemoveSpaces(text);
-  // A space byte is never half of a character. (Removing spaces again may find
-  // more: two lone A1 bytes that a space kept apart become an ideographic space.)
+  // A space byte is never part of a character. (Removing spaces again may find
+  // more: a cut E3 80 and a stray 80 that a space kept apart become an
+  // ideographic space.)
   FUZZ_CHECK(removed.find(' ') == std::string::npos);
   const std::string lower = yj::LowerAscii(text);
   FUZZ_CHECK(lower.size() == text.size());
@@ -96,23 +119,28 @@ void CheckSpacesAndCase(const std::string& text) {
 }
 
 void CheckConversions(const std::string& bytes) {
-  // As GBK: one UTF-16 unit per character as the text operations step (the
-  // code page lies within the basic plane), and once through the code page a
-  // text comes back unchanged.
-  const std::u16string units = yj::GbkToUtf16Units(bytes);
-  FUZZ_CHECK(units.size() == CharacterCount(bytes));
-  const std::string gbk = yj::Utf16UnitsToGbk(units);
-  FUZZ_CHECK(yj::Utf16UnitsToGbk(yj::GbkToUtf16Units(gbk)) == gbk);
-  FUZZ_CHECK(yj::Utf8ToGbkText(yj::GbkToUtf8(gbk)) == gbk);
+  // As GBK: one character out per character in (every GBK character is one or
+  // two bytes and one Unicode character), always well formed, and once through
+  // the code page a text comes back unchanged.
+  const std::string fromGbk = yj::ToUtf8(yj::GbkBytes{bytes});
+  FUZZ_CHECK(IsWellFormedUtf8(fromGbk));
+  const size_t characters = CharacterCount(fromGbk);
+  FUZZ_CHECK(characters <= bytes.size() && 2 * characters >= bytes.size());
+  const yj::GbkBytes gbk = yj::ToGbk(fromGbk);
+  FUZZ_CHECK(yj::ToGbk(yj::ToUtf8(gbk)) == gbk);
 
   // As UTF-8: what comes out is well formed and converts back to the same units.
   const std::u16string fromUtf8 = yj::Utf8ToUtf16Units(bytes);
   FUZZ_CHECK(fromUtf8.size() <= bytes.size());
   const std::string utf8 = yj::Utf16UnitsToUtf8(fromUtf8);
+  FUZZ_CHECK(IsWellFormedUtf8(utf8));
   FUZZ_CHECK(yj::Utf8ToUtf16Units(utf8) == fromUtf8);
   FUZZ_CHECK(yj::Utf16UnitsToUtf8(yj::Utf8ToUtf16Units(utf8)) == utf8);
-  const std::string viaGbk = yj::Utf8ToGbkText(bytes);
-  FUZZ_CHECK(yj::Utf8ToGbkText(yj::GbkToUtf8(viaGbk)) == viaGbk);
+  // Well-formed text passes the round trip through UTF-16 untouched.
+  if (IsWellFormedUtf8(bytes)) FUZZ_CHECK(utf8 == bytes);
+  const yj::GbkBytes viaGbk = yj::ToGbk(bytes);
+  FUZZ_CHECK(viaGbk.bytes.size() <= 2 * bytes.size());
+  FUZZ_CHECK(yj::ToGbk(yj::ToUtf8(viaGbk)) == viaGbk);
 
   // As UTF-16 units (pairs of bytes, low first): lone surrogates included.
   std::u16string raw(bytes.size() / 2, u'\0');
@@ -121,8 +149,9 @@ void CheckConversions(const std::string& bytes) {
                                    static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
   }
   const std::string rawUtf8 = yj::Utf16UnitsToUtf8(raw);
+  FUZZ_CHECK(IsWellFormedUtf8(rawUtf8));
   FUZZ_CHECK(yj::Utf16UnitsToUtf8(yj::Utf8ToUtf16Units(rawUtf8)) == rawUtf8);
-  (void)yj::Utf16UnitsToGbk(raw);
+  (void)yj::ToGbk(rawUtf8);
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ ArticlePage ReadArticlePage(std::string_view page) {
     // that writes "&lt;br&gt;" keeps it as text.
     const std::string caption =
         ReplaceMany(regex.SubMatchText(i, 2), std::nullopt, 0, false, kLineBreakTag, " ");
-    article.pictures.push_back({DecodeCharacterReferences(regex.SubMatchText(i, 1)),
-                                DecodeCharacterReferences(caption)});
+    article.pictures.push_back(
+        {DecodeCharacterReferences(regex.SubMatchText(i, 1)), DecodeCharacterReferences(caption)});
   }
   return article;
 }

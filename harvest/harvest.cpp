@@ -111,8 +111,7 @@ std::optional<std::string> Harvest(const std::shared_ptr<ProgramState>& state,
   if (const int error = WriteSummaryFile(s.article)) {
     // A folder that cannot take the summary cannot take the pictures either.
     window->SetStartEnabled(true);
-    return ReportLocalFailure(*window,
-                              LocalFailure("无法写入", SummaryFilePath(s.article), error));
+    return ReportLocalFailure(*window, LocalFailure("无法写入", SummaryFilePath(s.article), error));
   }
 
   StartDownloadRun(state, window, std::move(lock));

@@ -39,15 +39,15 @@ TEST(ReadArticlePage, MarkersIgnoreLetterCase) {
 }
 
 TEST(ReadArticlePage, CharacterReferencesAreDecodedOnceInEveryText) {
-  const ArticlePage page = ReadArticlePage(ArticlePageUtf8(
-      "两江四湖 &amp; 灯光", "&#30002;&#x4E59;", "&lt;曲&gt;",
-      {{"http://h/1.jpg?a=1&amp;b=2", "&lt;b&gt;粗&lt;/b&gt;<br>&amp;lt;"},
-       {"http://h/2.jpg", "&lt;br&gt; stays a tag's text"}}));
+  const ArticlePage page = ReadArticlePage(
+      ArticlePageUtf8("两江四湖 &amp; 灯光", "&#30002;&#x4E59;", "&lt;曲&gt;",
+                      {{"http://h/a&amp;b.jpg", "&lt;b&gt;粗&lt;/b&gt;<br>&amp;lt;"},
+                       {"http://h/2.jpg", "&lt;br&gt; stays a tag's text"}}));
   EXPECT_EQ(page.title, "两江四湖 & 灯光");
   EXPECT_EQ(page.author, "甲乙");
   EXPECT_EQ(page.music, "<曲>");
   ASSERT_EQ(page.pictures.size(), 2u);
-  EXPECT_EQ(page.pictures[0].address, "http://h/1.jpg?a=1&b=2");
+  EXPECT_EQ(page.pictures[0].address, "http://h/a&b.jpg");
   EXPECT_EQ(page.pictures[0].caption, "<b>粗</b> &lt;");
   EXPECT_EQ(page.pictures[1].caption, "<br> stays a tag's text");
 }
@@ -126,11 +126,10 @@ TEST_F(PageHarvestTest, RelativePictureAddressesAreResolvedAgainstThePage) {
 
 TEST_F(PageHarvestTest, EveryFrontEndShowsEveryCharacterOnlyTheSummarySubstitutes) {
   site_.Serve("/photos/1.jpg", JpegBytes(5000, 1));
-  site_.Serve(
-      kArticlePath,
-      ArticlePageUtf8("春🌸游 &amp; 灯光", "作者😀", "曲🎵",
-                      {{site_.Url("/photos/1.jpg"), "花<br>开 🌸 &lt;b&gt;"}}),
-      "text/html; charset=utf-8");
+  site_.Serve(kArticlePath,
+              ArticlePageUtf8("春🌸游 &amp; 灯光", "作者😀", "曲🎵",
+                              {{site_.Url("/photos/1.jpg"), "花<br>开 🌸 &lt;b&gt;"}}),
+              "text/html; charset=utf-8");
   state_->writeMetadata = true;
   const RecordingView view = Run(site_.Url(kArticlePath));
   ASSERT_EQ(view.runsFinished.size(), 1u);

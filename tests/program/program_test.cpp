@@ -54,8 +54,7 @@ TEST(ProgramTest, CreateGlobalsStartsEmptyBesideTheProgram) {
   EXPECT_EQ(state->downloadCursor, 0);
   EXPECT_EQ(state->progress.bytesTotal.load(), 0);
   EXPECT_EQ(state->progress.bytesReceived.load(), 0);
-  EXPECT_TRUE(state->currentUrl.empty());
-  EXPECT_TRUE(state->articleFolder.empty());
+  EXPECT_TRUE(state->article.folderName.empty());
   EXPECT_FALSE(state->busy.load());
   EXPECT_EQ(state->tcpSocket.Handle(), 0);
 }

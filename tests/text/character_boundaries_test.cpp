@@ -1,7 +1,8 @@
-// Which bytes begin a double-byte character: only a lead byte 0x81 to 0xFE
-// followed by a trail byte. The euro sign 0x80, the byte 0xFF and a lead byte
-// before a byte that cannot trail are characters of their own, in every text
-// operation and in the code-page conversions alike.
+// Which bytes begin a multi-byte character: only the lead byte of a
+// well-formed UTF-8 sequence. A stray continuation byte, the byte 0xFF, an
+// overlong form, an encoded surrogate, a cut sequence and a lead byte before a
+// byte that cannot continue it are characters of their own, in every text
+// operation alike, so that a broken page never hides the ASCII markers after it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,8 +17,9 @@
 namespace yj {
 namespace {
 
-const std::string kEuro = "\x80";  // U+20AC in code page 936
-const std::string kAh = "\xB0\xA1";
+const std::string kStray = "\x80";  // a continuation byte with no lead byte
+const std::string kAh = "啊";       // E5 95 8A
+const std::string kEuro = "€";      // E2 82 AC; 80 in code page 936
 const char kAuthorMarker[] = "\"juxauthor\">";
 
 std::string Joined(const std::vector<std::string>& items) {
@@ -32,12 +34,12 @@ struct OperationCase {
   std::string expected;
 };
 
-TEST(CharacterBoundariesTest, SingleHighBytesStandAlone) {
+TEST(CharacterBoundariesTest, MalformedBytesStandAlone) {
   const OperationCase cases[] = {
-      // The euro sign before the searched text.
-      {"FindAfterEuro", [] { return IntegerToText(FindText(kEuro + "abc", "abc")); }, "2"},
-      {"FindAfterEuroIgnoringCase",
-       [] { return IntegerToText(FindText(kEuro + "ABC", "abc", 1, true)); }, "2"},
+      // A stray continuation byte before the searched text.
+      {"FindAfterStrayByte", [] { return IntegerToText(FindText(kStray + "abc", "abc")); }, "2"},
+      {"FindAfterStrayByteIgnoringCase",
+       [] { return IntegerToText(FindText(kStray + "ABC", "abc", 1, true)); }, "2"},
       {"FindAfterByteFF",
        [] {
          return IntegerToText(
@@ -46,21 +48,34 @@ TEST(CharacterBoundariesTest, SingleHighBytesStandAlone) {
                       "abc"));
        },
        "2"},
-      {"FindEuroBetweenCharacters",
-       [] { return IntegerToText(FindText(kAh + kEuro + kAh, kEuro)); }, "3"},
-      {"FindAfterLeadByteBeforeNonTrail",
-       [] { return IntegerToText(FindText("\x81<br>", "<br>")); }, "2"},
-      {"ReplaceAfterEuro", [] { return ReplaceText(kEuro + "a", "a", "x"); }, kEuro + "x"},
-      {"ReplaceAfterLeadByteBeforeSlash", [] { return ReplaceText("\x81/b", "/", " "); }, "\x81 b"},
-      {"SplitAfterEuro", [] { return Joined(SplitText(kEuro + ",b", ",")); }, "[" + kEuro + "][b]"},
-      {"SplitAfterLeadByteBeforeSeparator", [] { return Joined(SplitText("\xFE;b", ";")); },
-       "[\xFE][b]"},
-      {"TrimSpaceAfterEuro", [] { return TrimSpaces("  " + kEuro + " "); }, kEuro},
-      // Without the fix 80 A1 was one character and the space was never seen.
-      {"TrimIdeographicSpaceAfterEuro", [] { return TrimSpaces(kEuro + "\xA1\xA1"); }, kEuro},
-      {"RemoveSpacesAfterEuro", [] { return RemoveSpaces(kEuro + " a"); }, kEuro + "a"},
-      {"LowerLetterAfterEuro", [] { return LowerAscii(kEuro + "A"); }, kEuro + "a"},
-      {"NumberEndsAtEuro", [] { return IntegerToText(TextToInteger("12" + kEuro + "3")); }, "12"},
+      {"FindStrayByteBetweenCharacters",
+       [] { return IntegerToText(FindText(kAh + kStray + kAh, kStray)); }, "4"},
+      {"FindAfterLeadByteBeforeNonContinuation",
+       [] { return IntegerToText(FindText("\xE4<br>", "<br>")); }, "2"},
+      {"FindAfterOverlongForm", [] { return IntegerToText(FindText("\xC0\x80/", "/")); }, "3"},
+      {"FindAfterEncodedSurrogate", [] { return IntegerToText(FindText("\xED\xA0\x80<", "<")); },
+       "4"},
+      {"ReplaceAfterStrayByte", [] { return ReplaceText(kStray + "a", "a", "x"); }, kStray + "x"},
+      {"ReplaceAfterLeadByteBeforeSlash", [] { return ReplaceText("\xE4/b", "/", " "); }, "\xE4 b"},
+      {"SplitAfterStrayByte", [] { return Joined(SplitText(kStray + ",b", ",")); },
+       "[" + kStray + "][b]"},
+      {"SplitAfterLeadByteBeforeSeparator", [] { return Joined(SplitText("\xF0;b", ";")); },
+       "[\xF0][b]"},
+      {"TrimSpaceAfterStrayByte", [] { return TrimSpaces("  " + kStray + " "); }, kStray},
+      // A cut sequence must not swallow the ideographic space that follows it.
+      {"TrimIdeographicSpaceAfterCutSequence",
+       [] { return TrimSpaces("\xE4\xB8" + std::string(kIdeographicSpace)); }, "\xE4\xB8"},
+      {"RemoveSpacesAfterStrayByte", [] { return RemoveSpaces(kStray + " a"); }, kStray + "a"},
+      {"LowerLetterAfterLeadByte",
+       [] {
+         return LowerAscii(
+             "\xC3"
+             "A");
+       },
+       "\xC3"
+       "a"},
+      {"NumberEndsAtStrayByte", [] { return IntegerToText(TextToInteger("12" + kStray + "3")); },
+       "12"},
       // The article's author, ended by a price in euros.
       {"AuthorEndingInEuro",
        [] {
@@ -69,28 +84,31 @@ TEST(CharacterBoundariesTest, SingleHighBytesStandAlone) {
        },
        "10" + kEuro},
       {"AuthorAfterLeadByteBeforeEndMarker",
-       [] { return TextBetween("\"juxauthor\">a\x81</span>", kAuthorMarker, "</span>"); }, "a\x81"},
-      // A caption line break right after the euro sign.
+       [] { return TextBetween("\"juxauthor\">a\xE4</span>", kAuthorMarker, "</span>"); }, "a\xE4"},
+      // A caption line break right after the euro sign, whole or cut.
       {"LineBreakAfterEuro",
        [] { return ReplaceMany(kEuro + "<br>x", std::nullopt, 0, false, "<br>", " "); },
        kEuro + " x"},
-      {"LineBreakAfterEuroInCapitals",
-       [] { return ReplaceMany("5" + kEuro + "<BR>", std::nullopt, 0, false, "<br>", " "); },
-       "5" + kEuro + " "},
+      {"LineBreakAfterCutEuroInCapitals",
+       [] { return ReplaceMany("5\xE2\x82<BR>", std::nullopt, 0, false, "<br>", " "); },
+       "5\xE2\x82 "},
   };
   for (const auto& c : cases) EXPECT_EQ(c.run(), c.expected) << c.name;
 }
 
 // A part is found only where a character begins and only where one ends: it
-// never takes half of a double-byte character.
+// never takes part of a multi-byte character.
 TEST(CharacterBoundariesTest, MatchesNeverSplitACharacter) {
   const OperationCase cases[] = {
-      {"PartIsLeadByteOfCharacter", [] { return IntegerToText(FindText(kAh, "\xB0")); }, "-1"},
-      {"PartEndsInsideCharacter", [] { return IntegerToText(FindText("a" + kAh, "a\xB0")); }, "-1"},
-      {"ReplaceLeavesCharacterWhole", [] { return ReplaceText(kAh, "\xB0", "x"); }, kAh},
-      {"SplitAtLeadByteKeepsCharacter", [] { return Joined(SplitText(kAh, "\xB0")); },
+      {"PartIsLeadByteOfCharacter", [] { return IntegerToText(FindText(kAh, "\xE5")); }, "-1"},
+      {"PartIsTailOfCharacter", [] { return IntegerToText(FindText(kAh, "\x95\x8A")); }, "-1"},
+      {"PartEndsInsideCharacter", [] { return IntegerToText(FindText("a" + kAh, "a\xE5")); }, "-1"},
+      {"PartIsHalfOfEmoji", [] { return IntegerToText(FindText("\xF0\x9F\x98\x80", "\xF0\x9F")); },
+       "-1"},
+      {"ReplaceLeavesCharacterWhole", [] { return ReplaceText(kAh, "\xE5", "x"); }, kAh},
+      {"SplitAtLeadByteKeepsCharacter", [] { return Joined(SplitText(kAh, "\xE5")); },
        "[" + kAh + "]"},
-      {"LoneLeadByteAtEndStillFound", [] { return IntegerToText(FindText("ab\x81", "\x81")); },
+      {"LoneLeadByteAtEndStillFound", [] { return IntegerToText(FindText("ab\xE5", "\xE5")); },
        "3"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.run(), c.expected) << c.name;
@@ -104,28 +122,40 @@ TEST(CharacterBoundariesTest, CharLengthAt) {
     size_t length;
   } cases[] = {
       {"Ascii", "a", 0, 1},
-      {"Euro", kEuro + "a", 0, 1},
+      {"TwoBytes", "é", 0, 2},
+      {"ThreeBytes", kAh, 0, 3},
+      {"FourBytes", "\xF0\x9F\x98\x80", 0, 4},
+      {"AfterAscii", "a" + kAh, 1, 3},
+      {"StrayContinuation", kStray + "a", 0, 1},
+      {"ContinuationInsideCharacter", kAh, 1, 1},
       {"ByteFF", "\xFF\xA1", 0, 1},
-      {"LeadAndTrail", kAh, 0, 2},
-      {"LeadAndAsciiTrail", "\x81\x40", 0, 2},
-      {"LeadBeforeDelete", "\x81\x7F", 0, 1},
-      {"LeadBeforeSlash", "\x81/", 0, 1},
-      {"LeadBeforeByteFF", "\x81\xFF", 0, 1},
-      {"LeadAtEnd", "a\xFE", 1, 1},
+      {"OverlongTwoBytes", "\xC0\x80", 0, 1},
+      {"OverlongThreeBytes", "\xE0\x80\x80", 0, 1},
+      {"EncodedSurrogate", "\xED\xA0\x80", 0, 1},
+      {"BeyondUnicode", "\xF4\x90\x80\x80", 0, 1},
+      {"LeadByteF5", "\xF5\x80\x80\x80", 0, 1},
+      {"LeadBeforeSlash", "\xE4/", 0, 1},
+      {"CutAtEnd", "a\xE4\xB8", 1, 1},
+      {"LeadAtEnd", "a\xF0", 1, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(CharLengthAt(c.text, c.index), c.length) << c.name;
 }
 
-// The conversions agree with the stepping: one character in, one out.
-TEST(CharacterBoundariesTest, ConversionsAgreeWithStepping) {
-  EXPECT_EQ(GbkToUtf8(kEuro), "€");
-  EXPECT_EQ(Utf8ToGbkText("€"), kEuro);
-  EXPECT_EQ(Utf8ToGbkText("10€ 图"), "10" + kEuro + " " + Utf8ToGbkText("图"));
-  EXPECT_EQ(GbkToUtf8(Utf8ToGbkText("€€a€")), "€€a€");
+// The GBK conversions step as the code page does: one character in, one out,
+// a lead byte before a byte that cannot trail it being a character of its own.
+TEST(CharacterBoundariesTest, GbkConversionsKeepCharactersApart) {
+  EXPECT_EQ(ToUtf8(GbkBytes{"\x80"}), kEuro);
+  EXPECT_EQ(ToGbk(kEuro), GbkBytes{"\x80"});
+  EXPECT_EQ(ToGbk("10" + kEuro + " 图"), GbkBytes{"10\x80 \xCD\xBC"});
+  EXPECT_EQ(ToUtf8(ToGbk("€€a€")), "€€a€");
   // The euro sign before a character whose trail byte is ASCII.
-  EXPECT_EQ(GbkToUtf16Units(kEuro + "\x81\x40"), (std::u16string{0x20AC, 0x4E02}));
-  EXPECT_EQ(GbkToUtf16Units("\x81<br>"), (std::u16string{0xFFFD, u'<', u'b', u'r', u'>'}));
-  EXPECT_EQ(GbkToUtf16Units("\x81\xFF"), (std::u16string{0xFFFD, 0xFFFD}));
+  EXPECT_EQ(ToUtf8(GbkBytes{"\x80\x81\x40"}), kEuro + "丂");
+  EXPECT_EQ(ToUtf8(GbkBytes{"\x81<br>"}), std::string(kReplacementCharacter) + "<br>");
+  EXPECT_EQ(ToUtf8(GbkBytes{"\x81\xFF"}),
+            std::string(kReplacementCharacter) + std::string(kReplacementCharacter));
+  // A malformed UTF-8 byte before a character does not take it along.
+  EXPECT_EQ(ToGbk(kStray + kEuro), GbkBytes{"?\x80"});
+  EXPECT_EQ(ToGbk("\xE4<br>"), GbkBytes{"?<br>"});
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "text/utf8_check.h"
+
 namespace yj {
 namespace {
 
@@ -41,24 +43,25 @@ TEST(CodepageTest, Utf8ToUtf16Units) {
   for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16Units(c.utf8), c.units) << c.name;
 }
 
-struct Utf8ToGbkCase {
+struct ToGbkCase {
   const char* name;
   std::string utf8;
   std::string gbk;
 };
 
-TEST(CodepageTest, Utf8ToGbkText) {
-  const Utf8ToGbkCase cases[] = {
+TEST(CodepageTest, ToGbk) {
+  const ToGbkCase cases[] = {
       {"Empty", "", ""},
       {"Ascii", "abc <b>\r\n", "abc <b>\r\n"},
-      {"TwoChineseCharacters", "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},
-      {"ZeroByteAndTextAfterIt", "a\0\xE4\xB8\xAD"s, "a\0\xD6\xD0"s},
+      {"TwoChineseCharacters", "中文", "\xD6\xD0\xCE\xC4"},
+      {"ZeroByteAndTextAfterIt", "a\0中"s, "a\0\xD6\xD0"s},
+      // GBK bytes taken for UTF-8: each malformed byte is lost.
       {"MalformedBecomesQuestionMarks", "\xD6\xD0\xCE\xC4", "????"},
       {"UnmappableIsOneQuestionMark",
        "a\xF0\x9F\x98\x80"
        "b",
        "a?b"},
-      {"EuroSign", "\xE2\x82\xAC", "\x80"},
+      {"EuroSign", "€", "\x80"},
       {"IdeographicSpace", "\xE3\x80\x80", "\xA1\xA1"},
       {"FullWidthForms", "１＋", "\xA3\xB1\xA3\xAB"},
       // Combining marks after a base letter become the precomposed pinyin letter.
@@ -72,46 +75,49 @@ TEST(CodepageTest, Utf8ToGbkText) {
        "a",
        "?a"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Utf8ToGbkText(c.utf8), c.gbk) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(ToGbk(c.utf8).bytes, c.gbk) << c.name;
 }
 
-struct GbkToUnitsCase {
+struct ToUtf8Case {
   const char* name;
   std::string gbk;
-  std::u16string units;
+  std::string utf8;
 };
 
-TEST(CodepageTest, GbkToUtf16Units) {
-  const GbkToUnitsCase cases[] = {
-      {"Empty", "", u""},
-      {"TwoChineseCharacters", "\xD6\xD0\xCE\xC4", {0x4E2D, 0x6587}},
-      {"TrailByteIsALetter", "\x81\x41", {0x4E04}},
-      {"EuroSign", "\x80", {0x20AC}},
-      {"ZeroBytePasses", "a\0b"s, {u'a', 0, u'b'}},
+TEST(CodepageTest, ToUtf8) {
+  const std::string kBad(kReplacementCharacter);
+  const ToUtf8Case cases[] = {
+      {"Empty", "", ""},
+      {"TwoChineseCharacters", "\xD6\xD0\xCE\xC4", "中文"},
+      {"TrailByteIsALetter", "\x81\x41", "丄"},
+      {"EuroSign", "\x80", "€"},
+      {"PinyinLetter", "\xA8\xB5", "ǖ"},
+      {"ZeroBytePasses", "a\0b"s, "a\0b"s},
       {"InvalidByte",
        "\xFF"
        "a",
-       {0xFFFD, u'a'}},
-      {"LeadByteAtEnd", "a\x81", {u'a', 0xFFFD}},
-      {"LeadByteBeforeAscii", "\x81 b", {0xFFFD, u' ', u'b'}},
+       kBad + "a"},
+      {"LeadByteAtEnd", "a\x81", "a" + kBad},
+      {"LeadByteBeforeAscii", "\x81 b", kBad + " b"},
       // 81 cannot be followed by FF in a character: two broken characters.
       {"LeadByteBeforeInvalidTrail",
        "\x81\xFF"
        "a",
-       {0xFFFD, 0xFFFD, u'a'}},
+       kBad + kBad + "a"},
       {"UnassignedPairIsOneCharacter",
        "\xAA\xA1"
        "a",
-       {0xFFFD, u'a'}},
+       kBad + "a"},
   };
-  for (const auto& c : cases) EXPECT_EQ(GbkToUtf16Units(c.gbk), c.units) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(ToUtf8(GbkBytes{c.gbk}), c.utf8) << c.name;
 }
 
 TEST(CodepageTest, UnitsBackToBytes) {
-  EXPECT_EQ(Utf16UnitsToGbk(u"\xD800"
-                            "a"),
-            "?a");                                   // lone surrogate
-  EXPECT_EQ(Utf16UnitsToGbk(u"\xD83D\xDE00"), "?");  // a pair is one character
+  EXPECT_EQ(ToGbk(Utf16UnitsToUtf8(u"\xD800"
+                                   "a"))
+                .bytes,
+            "?a");                                                 // lone surrogate
+  EXPECT_EQ(ToGbk(Utf16UnitsToUtf8(u"\xD83D\xDE00")).bytes, "?");  // a pair is one character
   EXPECT_EQ(Utf16UnitsToUtf8(u"\xD800"
                              "a"),
             "\xEF\xBF\xBD"
@@ -122,7 +128,9 @@ TEST(CodepageTest, UnitsBackToBytes) {
 
 TEST(CodepageTest, RoundTripsThroughGbk) {
   const std::string utf8 = "云景集 图片获取 ā ǖ € １２ 「」";
-  EXPECT_EQ(GbkToUtf8(Utf8ToGbkText(utf8)), utf8);
+  EXPECT_EQ(ToUtf8(ToGbk(utf8)), utf8);
+  // Combining tone marks come back precomposed.
+  EXPECT_EQ(ToUtf8(ToGbk("ma\xCC\x8C")), "mǎ");
 }
 
 // Longer than the converter's working chunk, with a broken byte in the middle.
@@ -131,14 +139,15 @@ TEST(CodepageTest, LongTextKeepsEveryCharacter) {
   for (int i = 0; i < 20000; ++i) gbk += "\xD6\xD0";
   gbk += "\xFF";
   for (int i = 0; i < 20000; ++i) gbk += "\xCE\xC4";
-  const std::u16string units = GbkToUtf16Units(gbk);
-  ASSERT_EQ(units.size(), 40001u);
-  EXPECT_EQ(units[19999], 0x4E2D);
-  EXPECT_EQ(units[20000], 0xFFFD);
-  EXPECT_EQ(units[40000], 0x6587);
-  std::string expected = gbk;
-  expected[40000] = '?';
-  EXPECT_EQ(Utf16UnitsToGbk(units), expected);
+  const std::string utf8 = ToUtf8(GbkBytes{gbk});
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) expected += "中";
+  expected += kReplacementCharacter;
+  for (int i = 0; i < 20000; ++i) expected += "文";
+  EXPECT_EQ(utf8, expected);
+  std::string back = gbk;
+  back[40000] = '?';
+  EXPECT_EQ(ToGbk(utf8).bytes, back);
 }
 
 }  // namespace

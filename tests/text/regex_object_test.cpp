@@ -7,14 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "text/codepage.h"
+#include "text/utf8_check.h"
 
 namespace yj {
 namespace {
-
-std::string Gbk(std::string_view utf8) {
-  return Utf8ToGbkText(utf8);
-}
 
 // The patterns the article harvest runs over a page.
 const char kTitlePattern[] = "<title>(.+)</title>\r";
@@ -22,10 +18,10 @@ const char kPicturePattern[] =
     "style=\"display:none\" photo='(.+?jpg)'.+?[\\s\\S]*?class=\"articleContent-text text "
     "text-font\" style=.+?>(.+)</div>";
 
-// Every match of the last search, as UTF-8.
+// Every match of the last search.
 std::vector<std::string> AllMatches(const RegexObject& regex) {
   std::vector<std::string> values;
-  for (int i = 1; i <= regex.MatchCount(); ++i) values.push_back(GbkToUtf8(regex.MatchText(i)));
+  for (int i = 1; i <= regex.MatchCount(); ++i) values.push_back(regex.MatchText(i));
   return values;
 }
 
@@ -82,8 +78,8 @@ TEST(RegexObjectTest, RejectedPatternGivesFalseAndEmptyReads) {
 
 struct DialectCase {
   const char* name;
-  const char* pattern;  // UTF-8, converted to GBK for the search
-  const char* subject;  // UTF-8
+  const char* pattern;
+  std::string subject;
   std::vector<std::string> matches;
   bool caseSensitive = false;
   bool multiline = true;
@@ -106,7 +102,13 @@ TEST_P(RegexDialectTest, MatchesAsTheProgramsPatternsExpect) {
       {"GreekLettersFolded", "ω", "Ω", {"Ω"}},
       {"GreekLettersExact", "ω", "Ω", {}, true},
       {"ChineseCharacterIsOneCharacter", "^..$", "图a", {"图a"}},
-      {"TrailByteIsNoLetter", "a", "丄", {}},  // GBK 81 41: the trail byte is "A"
+      {"EmojiIsOneCharacter", "^.$", "\xF0\x9F\x98\x80", {"\xF0\x9F\x98\x80"}},
+      // A malformed byte is one character, read back as U+FFFD.
+      {"MalformedByteIsOneCharacter",
+       "^.a$",
+       "\xFF"
+       "a",
+       {std::string(kReplacementCharacter) + "a"}},
       {"MultilineAnchorsAtEveryLine", "^\\w+$", "ab\ncd", {"ab", "cd"}},
       {"AnchorsOnlyAtEndsWithoutMultiline", "^\\w+$", "ab\ncd", {}, false, false},
       {"DollarOnlyAtVeryEndWithoutMultiline", "b$", "ab\n", {}, false, false},
@@ -124,8 +126,7 @@ TEST_P(RegexDialectTest, MatchesAsTheProgramsPatternsExpect) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RegexObject regex;
-    ASSERT_TRUE(
-        regex.Search(Gbk(c.pattern), Gbk(c.subject), c.caseSensitive, c.multiline, c.global));
+    ASSERT_TRUE(regex.Search(c.pattern, c.subject, c.caseSensitive, c.multiline, c.global));
     EXPECT_EQ(AllMatches(regex), c.matches);
   }
 }
@@ -180,17 +181,22 @@ TEST(RegexObjectTest, PositionIsLookedUpInTheBytesFromTheUnitIndex) {
   const PositionCase cases[] = {
       {"SecondOfRepeatedLetter", "abcabc", "c", false, 2, 0, "c", 5},
       {"FirstOfRepeatedLetter", "abcabc", "c", false, 1, 0, "c", 2},
-      // 图 is one UTF-16 unit but two bytes: index 1, byte offset 2.
-      {"AfterChineseCharacter", Gbk("图a"), "a", false, 1, 0, "a", 2},
-      {"CaseIgnoredSearchLooksUpExactly", Gbk("图图AbAB"), "ab", false, 2, 0, "AB", 6},
+      // 图 is one UTF-16 unit but three bytes: index 1, byte offset 3.
+      {"AfterChineseCharacter", "图a", "a", false, 1, 0, "a", 3},
+      // An emoji is two UTF-16 units and four bytes.
+      {"AfterEmoji",
+       "\xF0\x9F\x98\x80"
+       "a",
+       "a", false, 1, 0, "a", 4},
+      {"CaseIgnoredSearchLooksUpExactly", "图图AbAB", "ab", false, 2, 0, "AB", 8},
       // A case-sensitive search looks up with ASCII case folded, and the lookup
-      // starts two bytes early here, so it lands on "Ab".
-      {"CaseSensitiveSearchLooksUpFolded", Gbk("图图AbAB"), "AB", true, 1, 0, "AB", 4},
+      // starts four bytes early here, so it lands on "Ab".
+      {"CaseSensitiveSearchLooksUpFolded", "图图AbAB", "AB", true, 1, 0, "AB", 6},
       // Groups are looked up from the whole match's index: "a" is found at 0.
       {"GroupFromStartOfMatch", "abab", "b(a)b", false, 1, 1, "a", 0},
       {"GroupAfterStartOfMatch", "xxab", "a(b)", false, 1, 1, "b", 3},
-      // A malformed byte reads back as "?", which the text does not hold.
-      {"ValueNotInText", "\xFFx", ".", false, 1, 0, "?", -2},
+      // A malformed byte reads back as U+FFFD, which the text does not hold.
+      {"ValueNotInText", "\xFFx", ".", false, 1, 0, std::string(kReplacementCharacter), -2},
       // No such match: an empty value at index 0, found at the start.
       {"MissingMatch", "abc", "b", false, 2, 0, "", 0},
   };
@@ -207,7 +213,7 @@ TEST(RegexObjectTest, PositionIsLookedUpInTheBytesFromTheUnitIndex) {
 }
 
 TEST(RegexObjectTest, QuotePlaceholderBecomesDoubleQuote) {
-  const std::string pattern = Gbk("#引号(\\w+)#引号");
+  const std::string pattern = "#引号(\\w+)#引号";
   RegexObject regex;
   ASSERT_TRUE(regex.Search(pattern, "say \"hi\"", false, true, true, true));
   EXPECT_EQ(regex.GetPattern(), "\"(\\w+)\"");
@@ -216,7 +222,7 @@ TEST(RegexObjectTest, QuotePlaceholderBecomesDoubleQuote) {
   ASSERT_TRUE(regex.Search(pattern, "say \"hi\""));
   EXPECT_EQ(regex.GetPattern(), pattern);
   EXPECT_EQ(regex.MatchCount(), 0);
-  ASSERT_TRUE(regex.Search(pattern, Gbk("#引号hi#引号")));
+  ASSERT_TRUE(regex.Search(pattern, "#引号hi#引号"));
   EXPECT_EQ(regex.SubMatchText(1, 1), "hi");
 }
 
@@ -239,14 +245,18 @@ TEST_P(RegexReplaceTest, ReplacesMatchesOfTheLastSearch) {
       {"BracedGroupAndDollar", "(a)", "a", "${1}$$", true, "a$"},
       {"UnsetGroupIsEmpty", "(x)?y", "y", "[$1]", true, "[]"},
       {"ChineseText", "图", "图a图", "画", true, "画a画"},
+      {"EmojiKept", "(.)b",
+       "\xF0\x9F\x98\x80"
+       "b",
+       "[$1]", true, "[\xF0\x9F\x98\x80]"},
       {"NoMatchKeepsSubject", "q", "abc", "x", true, "abc"},
       {"EmptyReplacementDeletes", "<br>", "a<BR>b<br>c", "", true, "abc"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RegexObject regex;
-    ASSERT_TRUE(regex.Search(Gbk(c.pattern), Gbk(c.subject), false, true, c.global));
-    EXPECT_EQ(GbkToUtf8(regex.ReplaceMatches(Gbk(c.replacement))), c.expected);
+    ASSERT_TRUE(regex.Search(c.pattern, c.subject, false, true, c.global));
+    EXPECT_EQ(regex.ReplaceMatches(c.replacement), c.expected);
   }
 }
 
@@ -277,7 +287,7 @@ TEST(RegexObjectTest, CopyKeepsTheSearchWhileTheSourceMovesOn) {
   EXPECT_EQ(assigned.MatchCount(), 2);
 }
 
-// A small article page as the site serves it: CR LF lines, GBK text.
+// A small article page as the site serves it: CR LF lines.
 std::string ArticlePage(std::string_view titleLineEnd) {
   std::string page = "<html>\r\n<head>\r\n<TITLE>云景 西湖游记</TITLE>";
   page += titleLineEnd;
@@ -296,7 +306,7 @@ std::string ArticlePage(std::string_view titleLineEnd) {
       "<div class=\"articleContent-text text text-font\" "
       "style=\"font-size:14px\">Lake <BR>view</div>\r\n"
       "</body>\r\n</html>\r\n";
-  return Gbk(page);
+  return page;
 }
 
 TEST(RegexObjectTest, HarvestPatternsOnArticlePage) {
@@ -304,13 +314,13 @@ TEST(RegexObjectTest, HarvestPatternsOnArticlePage) {
   RegexObject regex;
   ASSERT_TRUE(regex.Search(kTitlePattern, page));
   ASSERT_EQ(regex.MatchCount(), 1);
-  EXPECT_EQ(GbkToUtf8(regex.SubMatchText(1, 1)), "云景 西湖游记");
+  EXPECT_EQ(regex.SubMatchText(1, 1), "云景 西湖游记");
 
   ASSERT_TRUE(regex.Search(kPicturePattern, page));
   ASSERT_EQ(regex.MatchCount(), 2);
   EXPECT_EQ(regex.SubMatchCount(), 2);
   EXPECT_EQ(regex.SubMatchText(1, 1), "http://127.0.0.1/p/1.jpg");
-  EXPECT_EQ(GbkToUtf8(regex.SubMatchText(1, 2)), "断桥<br>残雪");
+  EXPECT_EQ(regex.SubMatchText(1, 2), "断桥<br>残雪");
   EXPECT_EQ(regex.SubMatchText(2, 1), "http://127.0.0.1/p/2.jpg");
   EXPECT_EQ(regex.SubMatchText(2, 2), "Lake <BR>view");
   // The match's byte offset in the page, though the engine counts in units.
@@ -329,10 +339,10 @@ TEST(RegexObjectTest, TitleLineEndedByLineFeedAloneHasNoTitle) {
 
 // A page of about `size` bytes with one photo block per few kilobytes.
 std::string LargeArticlePage(size_t size, int* photos) {
-  std::string page = Gbk("<title>大页面</title>\r\n");
-  const std::string caption = Gbk("湖光山色<br>第");
+  std::string page = "<title>大页面</title>\r\n";
+  const std::string caption = "湖光山色<br>第";
   const std::string filler =
-      Gbk("<div class=\"filler\"><span>一些填充文字 some filler</span></div>\r\n");
+      "<div class=\"filler\"><span>一些填充文字 some filler</span></div>\r\n";
   *photos = 0;
   while (page.size() < size) {
     ++*photos;
@@ -351,12 +361,12 @@ TEST_P(RegexEngineTest, FiveMegabytePage) {
   const std::string page = LargeArticlePage(5 * 1024 * 1024, &photos);
   RegexObject regex;
   ASSERT_TRUE(regex.Search(kTitlePattern, page));
-  EXPECT_EQ(GbkToUtf8(regex.SubMatchText(1, 1)), "大页面");
+  EXPECT_EQ(regex.SubMatchText(1, 1), "大页面");
   ASSERT_TRUE(regex.Search(kPicturePattern, page));
   ASSERT_EQ(regex.MatchCount(), photos);
   const std::string last = std::to_string(photos);
   EXPECT_EQ(regex.SubMatchText(photos, 1), "http://127.0.0.1/p/" + last + ".jpg");
-  EXPECT_EQ(GbkToUtf8(regex.SubMatchText(photos, 2)), "湖光山色<br>第" + last);
+  EXPECT_EQ(regex.SubMatchText(photos, 2), "湖光山色<br>第" + last);
 }
 
 struct HostileCase {
@@ -453,25 +463,20 @@ TEST_P(RegexEngineTest, LimitHitTellsAShortenedSearch) {
 }
 INSTANTIATE_TEST_SUITE_P(Engines, RegexEngineTest, ::testing::Bool(), EngineName);
 
-}  // namespace
-}  // namespace yj
-
-namespace yj {
-namespace {
-
-// Values that GBK cannot hold survive a search over the UTF-8 page.
-TEST(RegexObjectUtf8, KeepsCharactersOutsideGbk) {
+// Values that GBK cannot hold survive a search over the page, and the
+// positions count the page's bytes though an emoji is two engine units.
+TEST(RegexObjectTest, KeepsCharactersOutsideGbk) {
   RegexObject regex;
   const std::string page = "<p>\xF0\x9F\x98\x80 \xE5\x9B\xBE</p><p>b</p>";
-  ASSERT_TRUE(regex.SearchUtf8("<P>(.+?)</p>", page));
+  ASSERT_TRUE(regex.Search("<P>(.+?)</p>", page));
   ASSERT_EQ(regex.MatchCount(), 2);
-  EXPECT_EQ(regex.SubMatchUtf8(1, 1), "\xF0\x9F\x98\x80 \xE5\x9B\xBE");
-  EXPECT_EQ(regex.SubMatchUtf8(2, 1), "b");
-  EXPECT_EQ(regex.SubMatchUtf8(3, 1), "");
-  // A GBK search afterwards reads its subject as GBK again.
-  ASSERT_TRUE(regex.Search("(\xCD\xBC)", "a\xCD\xBC"));
-  EXPECT_EQ(regex.SubMatchText(1, 1), "\xCD\xBC");
-  EXPECT_EQ(regex.SubMatchUtf8(1, 1), "\xE5\x9B\xBE");
+  EXPECT_EQ(regex.SubMatchText(1, 1), "\xF0\x9F\x98\x80 \xE5\x9B\xBE");
+  EXPECT_EQ(regex.SubMatchText(2, 1), "b");
+  EXPECT_EQ(regex.SubMatchText(3, 1), "");
+  long position = 0;
+  EXPECT_EQ(regex.MatchText(2, &position), "<p>b</p>");
+  EXPECT_EQ(position, static_cast<long>(page.find("<p>b")));
+  EXPECT_EQ(regex.ReplaceMatches("[$1]"), "[\xF0\x9F\x98\x80 \xE5\x9B\xBE][b]");
 }
 
 }  // namespace

@@ -5,14 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "text/codepage.h"
-
 namespace yj {
 namespace {
-
-std::string Gbk(std::string_view utf8) {
-  return Utf8ToGbkText(utf8);
-}
 
 struct BetweenCase {
   const char* name;
@@ -40,11 +34,11 @@ TEST(TextHelpersTest, TextBetween) {
       {"EmptyEndMarker", "[x", "[", "", 0, false, ""},
       {"CapitalMarkersIgnoreCase", "<title>x</title>", "<TITLE>", "</TITLE>", 0, false, "x"},
       {"CapitalMarkersCaseSensitive", "<title>x</title>", "<TITLE>", "</TITLE>", 0, true, ""},
-      {"QuotePlaceholder", "class=\"juxauthor\">" + Gbk("旅人</span>"), Gbk("#引号juxauthor#引号>"),
-       "</span>", 0, false, Gbk("旅人")},
-      // The character 81 5B ends in "[": no marker starts on that trail byte.
-      {"NeverOnTrailByte", "\x81[ab][cd]", "[", "]", 0, false, "cd"},
-      {"ChineseMarkers", Gbk("甲乙丙丁"), Gbk("甲"), Gbk("丁"), 0, false, Gbk("乙丙")},
+      {"QuotePlaceholder", "class=\"juxauthor\">旅人</span>", "#引号juxauthor#引号>", "</span>", 0,
+       false, "旅人"},
+      // 啊 ends in the byte 8A: no marker starts inside it, only at the stray 8A.
+      {"NeverInsideCharacter", "啊[ab]\x8A[cd]", "\x8A[", "]", 0, false, "cd"},
+      {"ChineseMarkers", "甲乙丙丁", "甲", "丁", 0, false, "乙丙"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TextBetween(c.subject, c.startMarker, c.endMarker, c.startPosition, c.caseSensitive),
@@ -56,13 +50,13 @@ TEST(TextHelpersTest, TextBetween) {
 // The marker pairs that the article harvest, the page request and the address
 // parsing use, with every option left out.
 TEST(TextHelpersTest, TextBetweenWithTheProgramsMarkers) {
-  const std::string musicStart = Gbk("title=\"背景音乐\" target=\"_blank\">");
+  const std::string musicStart = "title=\"背景音乐\" target=\"_blank\">";
   const std::string musicLine =
-      Gbk("<a href=\"m.mp3\" title=\"背景音乐\" target=\"_blank\">春江花月夜</a></div>");
-  EXPECT_EQ(TextBetween(musicLine + "\r\n", musicStart, "</a></div>\r"), Gbk("春江花月夜"));
+      "<a href=\"m.mp3\" title=\"背景音乐\" target=\"_blank\">春江花月夜</a></div>";
+  EXPECT_EQ(TextBetween(musicLine + "\r\n", musicStart, "</a></div>\r"), "春江花月夜");
   EXPECT_EQ(TextBetween(musicLine + "\n", musicStart, "</a></div>\r"), "");
-  EXPECT_EQ(TextBetween(Gbk("<span class=\"juxauthor\">旅人</span>"), "\"juxauthor\">", "</span>"),
-            Gbk("旅人"));
+  EXPECT_EQ(TextBetween("<span class=\"juxauthor\">旅人</span>", "\"juxauthor\">", "</span>"),
+            "旅人");
   EXPECT_EQ(TextBetween("Host: a\r\nuser-agent: X/1\r\n", "User-Agent:", "\r\n"), " X/1");
   EXPECT_EQ(TextBetween("http://127.0.0.1:8080/p/1.jpg", "http://", "/"), "127.0.0.1:8080");
   EXPECT_EQ(TextBetween("HTTP/1.1 301 Moved Permanently", "HTTP/1.1 ", " Moved"), "301");
@@ -117,16 +111,8 @@ TEST(TextHelpersTest, ReplaceMany) {
       {"EmptyFindSkipped", "abc", std::nullopt, 0, false, {{"", "x"}, {"b", "y"}}, "ayc"},
       {"EmptyReplacementDeletes", "a-b-c", std::nullopt, 0, false, {{"-", ""}}, "abc"},
       {"EmptyText", "", std::nullopt, 0, false, {{"a", "b"}}, ""},
-      // 81 62 ends in "b": only the free-standing "b" is replaced.
-      {"NeverOnTrailByte",
-       "\x81"
-       "bb",
-       std::nullopt,
-       0,
-       false,
-       {{"b", "x"}},
-       "\x81"
-       "bx"},
+      // 啊 ends in the byte 8A: only the stray 8A after it is replaced.
+      {"NeverInsideCharacter", "啊\x8A", std::nullopt, 0, false, {{"\x8A", "x"}}, "啊x"},
   };
   for (const auto& c : cases) {
     const auto& p = c.pairs;
@@ -137,8 +123,14 @@ TEST(TextHelpersTest, ReplaceMany) {
   }
 }
 
+// The placeholder is matched as the UTF-8 characters, never as their GBK bytes.
+TEST(TextHelpersTest, ResolveQuotePlaceholder) {
+  EXPECT_EQ(ResolveQuotePlaceholder("#引号a#引号#引"), "\"a\"#引");
+  EXPECT_EQ(ResolveQuotePlaceholder("#\xD2\xFD\xBA\xC5"), "#\xD2\xFD\xBA\xC5");
+}
+
 TEST(TextHelpersTest, ReplaceManyWithOnePairLeavesOthersOut) {
-  EXPECT_EQ(ReplaceMany(Gbk("湖<Br>山"), std::nullopt, 0, false, "<br>", " "), Gbk("湖 山"));
+  EXPECT_EQ(ReplaceMany("湖<Br>山", std::nullopt, 0, false, "<br>", " "), "湖 山");
 }
 
 }  // namespace

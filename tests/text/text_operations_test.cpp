@@ -8,20 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "text/codepage.h"
-
 namespace yj {
 namespace {
 
-// GBK characters used below, by their bytes:
-//   啊 B0 A1 (trail A1, half of an ideographic space)
-//   丄 81 41 (trail "A"), 乢 81 61 (trail "a"), 亅 81 7C (trail "|")
-//   the ideographic space A1 A1
-const std::string kAh = "\xB0\xA1";
-const std::string kTrailUpperA = "\x81\x41";
-const std::string kTrailLowerA = "\x81\x61";
-const std::string kTrailBar = "\x81\x7C";
-const std::string kIdeoSpace = "\xA1\xA1";
+// Characters used below, by their UTF-8 bytes:
+//   啊 E5 95 8A, 中 E4 B8 AD (continuation bytes B8 AD)
+//   the ideographic space U+3000 E3 80 80
+//   the full-width letters Ａ EF BC A1 and ａ EF BD 81, which no search folds
+const std::string kAh = "啊";
+const std::string kMiddle = "中";
+const std::string kIdeoSpace = "\xE3\x80\x80";
+const std::string kWideUpperA = "Ａ";
+const std::string kWideLowerA = "ａ";
 
 struct FindCase {
   const char* name;
@@ -32,7 +30,7 @@ struct FindCase {
   long expected;
 };
 
-TEST(GbkTextTest, FindText) {
+TEST(TextOperationsTest, FindText) {
   const FindCase cases[] = {
       {"Found", "abcabc", "c", 1, false, 3},
       {"FromStart", "abcabc", "c", 4, false, 6},
@@ -49,20 +47,26 @@ TEST(GbkTextTest, FindText) {
       {"CaseIgnored", "xABC", "abc", 1, true, 2},
       {"CaseExact", "xABC", "abc", 1, false, -1},
       {"OnlyLettersFolded", "[{", "{", 1, true, 2},  // "[" + 32 is "{"
-      {"NeverOnTrailByte", kTrailLowerA + "a", "a", 1, false, 3},
-      {"TrailByteOnly", kTrailLowerA, "a", 1, false, -1},
-      {"TrailByteNotALetterWithIgnoreCase", kTrailUpperA, "a", 1, true, -1},
-      {"TrailBytesCompareExactly", kTrailUpperA, kTrailLowerA, 1, true, -1},
-      {"DoubleByteCharacterFound", "x" + kTrailUpperA, kTrailUpperA, 1, true, 2},
+      // The stray B8 AD after 中 is a character of its own; the one inside 中 is not.
+      {"NeverOnContinuationByte", kMiddle + "\xAD", "\xAD", 1, false, 4},
+      {"ContinuationByteOnlyInsideCharacter", kMiddle, "\xAD", 1, false, -1},
+      {"TailOfCharacterNotFound", kMiddle, "\xB8\xAD", 1, false, -1},
+      {"FullWidthLetterNotFoldedWithIgnoreCase", kWideUpperA, kWideLowerA, 1, true, -1},
+      {"GreekLetterNotFoldedWithIgnoreCase", "Ω", "ω", 1, true, -1},
+      {"MultiByteCharacterFound", "x" + kMiddle, kMiddle, 1, true, 2},
+      {"AfterFourByteCharacter",
+       "\xF0\x9F\x98\x80"
+       "a",
+       "a", 1, false, 5},
       {"StartInsideCharacterMovesOn", kAh + "a",
-       "\xA1"
+       "\x8A"
        "a",
        2, false, -1},
-      {"StartInsideCharacterFindsNext", kAh + "a", "a", 2, false, 3},
-      {"NoIdeographicSpaceAcrossCharacters", kAh + "\xA1\xB0", kIdeoSpace, 1, false, -1},
-      {"LeadByteAtVeryEnd", "ab\x81", "\x81", 1, false, 3},
-      {"PartEndingInLeadByteAtEnd", "ab\x81", "b\x81", 1, false, 2},
-      {"PartRunsPastLeadByteAtEnd", "a\x81", "\x81\x41", 1, false, -1},
+      {"StartInsideCharacterFindsNext", kAh + "a", "a", 2, false, 4},
+      {"NoIdeographicSpaceInsideItsOwnBytes", kIdeoSpace, "\x80\x80", 1, false, -1},
+      {"CutSequenceAtVeryEnd", "ab\xE4", "\xE4", 1, false, 3},
+      {"PartEndingInCutSequenceAtEnd", "ab\xE4", "b\xE4", 1, false, 2},
+      {"PartRunsPastCutSequenceAtEnd", "a\xE4", kMiddle, 1, false, -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindText(c.subject, c.part, c.start, c.ignoreCase), c.expected) << c.name;
@@ -82,7 +86,7 @@ struct ReplaceCase {
   std::string expected;
 };
 
-TEST(GbkTextTest, ReplaceText) {
+TEST(TextOperationsTest, ReplaceText) {
   const ReplaceCase cases[] = {
       {"All", "a.b.c", ".", "-", 1, std::nullopt, false, "a-b-c"},
       {"LimitOne", "a.b.c", ".", "-", 1, 1, false, "a-b.c"},
@@ -99,12 +103,12 @@ TEST(GbkTextTest, ReplaceText) {
       {"EmptyReplacementDeletes", "a-b-c", "-", "", 1, std::nullopt, false, "abc"},
       {"CaseIgnored", "A-a", "a", "x", 1, std::nullopt, true, "x-x"},
       {"CaseExact", "A-a", "a", "x", 1, std::nullopt, false, "A-x"},
-      {"TrailByteNotReplaced", kTrailLowerA + "a", "a", "x", 1, std::nullopt, false,
-       kTrailLowerA + "x"},
-      {"TrailByteNotALetterWithIgnoreCase", kTrailUpperA + "A", "a", "x", 1, std::nullopt, true,
-       kTrailUpperA + "x"},
-      {"DoubleByteCharacters", kAh + "a" + kAh, kAh, "b", 1, std::nullopt, false, "bab"},
-      {"LeadByteAtEnd", "a\x81", "\x81", "x", 1, std::nullopt, false, "ax"},
+      {"ContinuationByteNotReplaced", kMiddle + "\xAD", "\xAD", "x", 1, std::nullopt, false,
+       kMiddle + "x"},
+      {"OnlyAsciiLettersFolded", kWideUpperA + kWideLowerA + "A", kWideLowerA, "x", 1, std::nullopt,
+       true, kWideUpperA + "xA"},
+      {"MultiByteCharacters", kAh + "a" + kAh, kAh, "b", 1, std::nullopt, false, "bab"},
+      {"CutSequenceAtEnd", "a\xE4", "\xE4", "x", 1, std::nullopt, false, "ax"},
       {"LimitStopsScanBeforeRest", "a.b.c.", ".", "", 1, 2, false, "abc."},
   };
   for (const auto& c : cases) {
@@ -121,7 +125,7 @@ struct SplitCase {
   std::vector<std::string> expected;
 };
 
-TEST(GbkTextTest, SplitText) {
+TEST(TextOperationsTest, SplitText) {
   const SplitCase cases[] = {
       {"Plain", "a,b,c", ",", {"a", "b", "c"}},
       {"EmptyBetweenKept", "a,,b", ",", {"a", "", "b"}},
@@ -133,8 +137,13 @@ TEST(GbkTextTest, SplitText) {
       {"NoSeparatorInText", "abc", ";", {"abc"}},
       {"EmptySeparator", "abc", "", {"abc"}},
       {"LongSeparator", "a::b:c", "::", {"a", "b:c"}},
-      {"NotAtTrailByte", kTrailBar + "|b", "|", {kTrailBar, "b"}},
-      {"DoubleByteSeparator", "a" + kIdeoSpace + "b", kIdeoSpace, {"a", "b"}},
+      {"NotAtContinuationByte",
+       kMiddle + "\xAD"
+                 "b",
+       "\xAD",
+       {kMiddle, "b"}},
+      {"TailOfCharacterIsNoSeparator", kMiddle + "文", "\xB8\xAD", {kMiddle + "文"}},
+      {"MultiByteSeparator", "a" + kIdeoSpace + "b", kIdeoSpace, {"a", "b"}},
       {"CaseExact", "aXbxc", "x", {"aXb", "c"}},
   };
   for (const auto& c : cases) {
@@ -149,7 +158,7 @@ struct SpaceCase {
   std::string removed;
 };
 
-TEST(GbkTextTest, TrimAndRemoveSpaces) {
+TEST(TextOperationsTest, TrimAndRemoveSpaces) {
   const SpaceCase cases[] = {
       {"AsciiSpaces", "  a b  ", "a b", "ab"},
       {"IdeographicSpaces", kIdeoSpace + " a" + kIdeoSpace + "b " + kIdeoSpace,
@@ -157,14 +166,22 @@ TEST(GbkTextTest, TrimAndRemoveSpaces) {
       {"OtherWhiteSpaceStays", "\ta\r\n", "\ta\r\n", "\ta\r\n"},
       {"Empty", "", "", ""},
       {"OnlySpaces", " " + kIdeoSpace + " ", "", ""},
-      // 啊 then an ideographic space: the trail A1 and the space's A1 are no space.
-      {"TrailByteBeforeSpace", kAh + kIdeoSpace, kAh, kAh},
-      // "a", the character B1 A1, then a lone A1 at the very end.
-      {"TrailByteThenLoneLeadByte", "a\xB1\xA1\xA1", "a\xB1\xA1\xA1", "a\xB1\xA1\xA1"},
-      {"TrailByteThenSpaceInside", "a\xB1\xA1\xA1\xA1 b", "a\xB1\xA1\xA1\xA1 b",
-       "a\xB1\xA1"
+      {"CharacterBeforeSpace", kAh + kIdeoSpace, kAh, kAh},
+      // A space followed by a stray continuation byte: the space goes, the byte stays.
+      {"SpaceThenStrayByte", kIdeoSpace + "\x80", "\x80", "\x80"},
+      // "a", a sequence cut after two bytes, then a whole ideographic space.
+      {"CutSequenceThenSpaceInside", "a\xE3\x80" + kIdeoSpace + " b",
+       "a\xE3\x80" + kIdeoSpace + " b",
+       "a\xE3\x80"
        "b"},
-      {"LoneHalfOfIdeographicSpace", " \xA1", "\xA1", "\xA1"},
+      {"CutIdeographicSpaceStays", " \xE3\x80", "\xE3\x80", "\xE3\x80"},
+      {"OtherUnicodeSpacesStay",
+       "\xC2\xA0"
+       "a\xE2\x80\x83",
+       "\xC2\xA0"
+       "a\xE2\x80\x83",
+       "\xC2\xA0"
+       "a\xE2\x80\x83"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TrimSpaces(c.text), c.trimmed) << c.name;
@@ -172,13 +189,17 @@ TEST(GbkTextTest, TrimAndRemoveSpaces) {
   }
 }
 
-TEST(GbkTextTest, LowerAsciiLeavesDoubleByteCharacters) {
+TEST(TextOperationsTest, LowerAsciiLeavesMultiByteCharacters) {
   EXPECT_EQ(LowerAscii("ABC xyz-Z"), "abc xyz-z");
-  EXPECT_EQ(LowerAscii(kTrailUpperA + "A"), kTrailUpperA + "a");
-  EXPECT_EQ(LowerAscii("A\x81"), "a\x81");
+  EXPECT_EQ(LowerAscii(kWideUpperA + "A"), kWideUpperA + "a");
+  EXPECT_EQ(LowerAscii("ΩA"), "Ωa");
+  EXPECT_EQ(LowerAscii("A\xE4"), "a\xE4");
+  EXPECT_TRUE(EqualsIgnoringCase("Content-Length", "content-LENGTH"));
+  EXPECT_FALSE(EqualsIgnoringCase(kWideUpperA, kWideLowerA));
+  EXPECT_FALSE(EqualsIgnoringCase("ab", "abc"));
 }
 
-TEST(GbkTextTest, TextFromBytesEndsAtFirstZero) {
+TEST(TextOperationsTest, TextFromBytesEndsAtFirstZero) {
   EXPECT_EQ(TextFromBytes(std::string_view("ab\0cd", 5)), "ab");
   EXPECT_EQ(TextFromBytes("abc"), "abc");
   EXPECT_EQ(TextFromBytes(std::string_view("\0a", 2)), "");
@@ -190,7 +211,7 @@ struct IntegerCase {
   int64_t expected;
 };
 
-TEST(GbkTextTest, TextToInteger) {
+TEST(TextOperationsTest, TextToInteger) {
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
   constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
   const IntegerCase cases[] = {
@@ -204,13 +225,15 @@ TEST(GbkTextTest, TextToInteger) {
       {"SpaceAfterSign", "- 5", 0},
       {"StopsAtSpace", "12 34", 12},
       {"StopsAtDecimalPoint", "3.9", 3},
-      {"FullWidthDigits", Utf8ToGbkText("１２３"), 123},
-      {"FullWidthSign", Utf8ToGbkText("－５"), -5},
-      {"MixedWidthDigits", Utf8ToGbkText("1２"), 12},
-      {"IdeographicSpaceSkipped", Utf8ToGbkText("　9"), 9},
-      {"ChineseCharacterEnds", Utf8ToGbkText("7个"), 7},
-      {"LoneLeadByte", "\x81", 0},
-      {"LeadByteAfterDigits", "5\x81", 5},
+      {"FullWidthDigits", "１２３", 123},
+      {"FullWidthSign", "－５", -5},
+      {"FullWidthPlus", "＋５", 5},
+      {"MixedWidthDigits", "1２", 12},
+      {"IdeographicSpaceSkipped", "　9", 9},
+      {"ChineseCharacterEnds", "7个", 7},
+      {"CutSequenceAlone", "\xE4", 0},
+      {"CutSequenceAfterDigits", "5\xE4", 5},
+      {"CutFullWidthDigitEnds", "5\xEF\xBC", 5},
       {"Largest", "9223372036854775807", kMax},
       {"AboveLargestClamped", "9223372036854775808", kMax},
       {"FarAboveClamped", "99999999999999999999999", kMax},
@@ -220,7 +243,7 @@ TEST(GbkTextTest, TextToInteger) {
   for (const auto& c : cases) EXPECT_EQ(TextToInteger(c.text), c.expected) << c.name;
 }
 
-TEST(GbkTextTest, NumbersToText) {
+TEST(TextOperationsTest, NumbersToText) {
   EXPECT_EQ(IntegerToText(0), "0");
   EXPECT_EQ(IntegerToText(-5), "-5");
   EXPECT_EQ(IntegerToText(std::numeric_limits<int64_t>::min()), "-9223372036854775808");

@@ -41,10 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a scheme, a later "http://" (here in the query) gives the host.
         AddressCase{"Some.Host/p?u=http://Other.Host/X", "other.host", "other.host", 80, "/X"},
         // The port is read after the last ":", full-width digits as ASCII ones.
-        AddressCase{"Some.Host:1:\xA3\xB8\xA3\xB0/", "some.host", "some.host:1:\xA3\xB8\xA3\xB0",
-                    80, "/"},
-        // Double-byte characters pass lower-casing untouched, trail byte "A" included.
-        AddressCase{"http://X\x81\x41.Host/P", "x\x81\x41.host", "x\x81\x41.host", 80, "/P"},
+        AddressCase{"Some.Host:1:８０/", "some.host", "some.host:1:８０", 80, "/"},
+        // Characters outside ASCII pass lower-casing untouched; only ASCII letters fold.
+        AddressCase{"http://XÄ.Host/P", "xÄ.host", "xÄ.host", 80, "/P"},
         // "https" as the first five characters, even without "://", means port 443.
         AddressCase{"httpsite.org/x", "httpsite.org", "httpsite.org", 443, "/x"},
         // The host is searched from the start of the address: a one-letter host

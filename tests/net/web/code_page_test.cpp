@@ -24,7 +24,7 @@ TEST(CodePageTest, ConvertsThroughLittleEndianUtf16) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
-    EXPECT_EQ(Utf8ToGbkText(c.utf8), c.gbk) << c.utf8;
+    EXPECT_EQ(ToGbk(c.utf8).bytes, c.gbk) << c.utf8;
   }
 }
 
@@ -35,7 +35,7 @@ TEST(CodePageTest, NeverStopsOnInputItCannotHold) {
       "x\xE4\xB8y",          // a sequence cut short
   };
   for (const std::string& input : cases) {
-    const std::string gbk = Utf8ToGbkText(input);
+    const std::string gbk = ToGbk(input).bytes;
     ASSERT_GE(gbk.size(), 3u) << input;
     EXPECT_EQ(gbk.front(), 'x');
     EXPECT_EQ(gbk.back(), 'y');

@@ -43,13 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
         // One empty item survives and shows as two separators in a row; the
         // second empty item is an exact duplicate.
         MergeCase{"EmptyItemsInTheAnswer", "", "a=1;;b=2;;c=3", "a=1; ; b=2; c=3", "a=1;;b=2;;c=3"},
-        MergeCase{"SpacesInsideValuesAreLost", "n=a b", "m=\xA1\xA1x y", "m=xy; n=ab", "m=xy"},
+        MergeCase{"SpacesInsideValuesAreLost", "n=a b", "m=\xE3\x80\x80x y", "m=xy; n=ab", "m=xy"},
         MergeCase{"ItemWithoutEqualsKeepsItsName", "flag; a=1", "flag", "flag; a=1", "flag"}),
     [](const testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
 TEST(CookieNameTest, IsTheTrimmedTextBeforeTheFirstEquals) {
-  const std::pair<const char*, const char*> cases[] = {
-      {" a =1", "a"}, {"flag", "flag"}, {"=v", ""}, {"\xA1\xA1n=v", "n"}, {"a=b=c", "a"}, {"", ""}};
+  const std::pair<const char*, const char*> cases[] = {{" a =1", "a"}, {"flag", "flag"},
+                                                       {"=v", ""},     {"\xE3\x80\x80n=v", "n"},
+                                                       {"a=b=c", "a"}, {"", ""}};
   for (const auto& [item, name] : cases) EXPECT_EQ(CookieName(item), name) << item;
 }
 

@@ -630,7 +630,7 @@ TEST(ValueAfterColonTest, IsTheTrimmedTextAfterTheFirstColon) {
       {"Location:  http://a/b ", "http://a/b"},
       {"a:b:c", "b:c"},
       {"no colon", ""},
-      {"x:\xA1\xA1v\xA1\xA1", "v"},
+      {"x:\xE3\x80\x80v\xE3\x80\x80", "v"},
       {"x:\tv\r", "\tv\r"},  // only spaces are trimmed
       {"x:", ""},
   };
