@@ -22,11 +22,11 @@ class ConfigReader : public CLI::ConfigTOML {
     if (noConfig_->count() > 0) return {};
     text_.assign(std::istreambuf_iterator<char>(input), {});
     std::istringstream copy(text_);
-    std::vector<CLI::ConfigItem> items = CLI::ConfigTOML::from_config(copy);
+    std::vector<CLI::ConfigItem> read = CLI::ConfigTOML::from_config(copy);
     read_ = true;
-    if (!only_) return items;
-    if (*only_ >= items.size()) return {};
-    return {items[*only_]};
+    if (!only_) return read;
+    if (*only_ >= read.size()) return {};
+    return {read[*only_]};
   }
 
   static constexpr size_t kNothing = SIZE_MAX;

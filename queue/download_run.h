@@ -17,7 +17,8 @@ namespace yj {
 // are set on the UI thread before the worker starts; the worker writes `result`
 // and then clears `running`, after which the UI thread reads `result`.
 struct PictureSlot {
-  PictureSlot(TcpSocket& socket, DownloadProgress& progress) : socket(socket), progress(progress) {}
+  PictureSlot(TcpSocket& sharedSocket, DownloadProgress& sharedProgress)
+      : socket(sharedSocket), progress(sharedProgress) {}
   PictureSlot() : socket(ownSocket), progress(ownProgress) {}
   PictureSlot(const PictureSlot&) = delete;
   PictureSlot& operator=(const PictureSlot&) = delete;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: a normal build, an AddressSanitizer and
-# UndefinedBehaviorSanitizer build, and a ThreadSanitizer build of the harvest
-# and queue tests, then a short run of every fuzz target and the Debian package. Any failure or
-# sanitizer report fails the run.
+# Sets up, builds and runs every test: a normal build, a build without the
+# window, an AddressSanitizer and UndefinedBehaviorSanitizer build, and a
+# ThreadSanitizer build of the harvest and queue tests, then a short run of
+# every fuzz target and the Debian package. Warnings are errors; any failure or
+# sanitizer report fails the run. The benchmarks are not built here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,16 +12,21 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
 echo "== normal build"
-scripts/build.sh build -DYUNJING_BUILD_TESTS=ON -DYUNJING_BUILD_BENCH=ON -DYUNJING_BUILD_APP=ON
+scripts/build.sh build -DYUNJING_WERROR=ON -DYUNJING_BUILD_TESTS=ON -DYUNJING_BUILD_BENCH=OFF -DYUNJING_BUILD_APP=ON
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 
+echo "== the command line alone: a build without the window (no Qt Widgets)"
+scripts/build.sh build-nowindow -DYUNJING_WERROR=ON -DYUNJING_BUILD_TESTS=ON -DYUNJING_BUILD_BENCH=OFF -DYUNJING_BUILD_APP=OFF
+ctest --test-dir build-nowindow --output-on-failure --parallel "$jobs" -L 'cli|harvest|program'
+
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-scripts/build.sh build-asan -DYUNJING_SANITIZE=ON -DYUNJING_BUILD_TESTS=ON -DYUNJING_BUILD_BENCH=OFF
+scripts/build.sh build-asan -DYUNJING_WERROR=ON -DYUNJING_SANITIZE=ON -DYUNJING_BUILD_TESTS=ON -DYUNJING_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
 
 echo "== ThreadSanitizer build (harvest and queue)"
-TARGETS="harvest_tests queue_tests" scripts/build.sh build-tsan -DYUNJING_TSAN=ON -DYUNJING_BUILD_TESTS=ON -DYUNJING_BUILD_BENCH=OFF -DYUNJING_BUILD_APP=OFF
+TARGETS="harvest_tests queue_tests" scripts/build.sh build-tsan -DYUNJING_WERROR=ON -DYUNJING_TSAN=ON -DYUNJING_BUILD_TESTS=ON -DYUNJING_BUILD_BENCH=OFF -DYUNJING_BUILD_APP=OFF
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L 'harvest|queue'
 

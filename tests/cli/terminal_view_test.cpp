@@ -70,6 +70,17 @@ TEST(TerminalView, PrintsTheArticleAndOneLinePerFinishedPicture) {
   EXPECT_EQ(view.ending().article.title, "标题");
 }
 
+TEST(TerminalView, ShowsEveryCharacterOfThePageEmojiIncluded) {
+  ProgramState state;
+  test::CapturedStreams streams;
+  TerminalView view("a", {false, false, 0}, state, streams.out(), streams.err());
+  view.SetLabel(InfoLabel::kTitle, "春🌸游 & 灯光");
+  view.SetCell(view.AppendRow("1"), 1, "花开 🌸");
+  ArticleRecord article;
+  view.RunFinished(article);
+  ExpectInOrder(streams.Out(), {"标题：春🌸游 & 灯光\n", "  1  花开 🌸\n"});
+}
+
 TEST(TerminalView, QuietPrintsOnlyTheFailureOfAPage) {
   ProgramState state;
   test::CapturedStreams quiet;

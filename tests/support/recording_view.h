@@ -21,7 +21,7 @@ class RecordingView : public WindowPort {
     int flags;
   };
 
-  explicit RecordingView(std::string address = {}) : address(std::move(address)) {}
+  explicit RecordingView(std::string typed = {}) : address(std::move(typed)) {}
 
   std::string AddressText() override { return address; }
   void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }

@@ -220,8 +220,8 @@ TEST_P(PartialFileTest, OpenFailureKeepsItsErrno) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, PartialFileTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Attributes" : "HiddenFile";
+                         [](const ::testing::TestParamInfo<bool>& case_) {
+                           return case_.param ? "Attributes" : "HiddenFile";
                          });
 
 }  // namespace

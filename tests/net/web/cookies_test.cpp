@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"EmptyItemsInTheAnswer", "", "a=1;;b=2;;c=3", "a=1; ; b=2; c=3", "a=1;;b=2;;c=3"},
         MergeCase{"SpacesInsideValuesAreLost", "n=a b", "m=\xE3\x80\x80x y", "m=xy; n=ab", "m=xy"},
         MergeCase{"ItemWithoutEqualsKeepsItsName", "flag; a=1", "flag", "flag; a=1", "flag"}),
-    [](const testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MergeCase>& case_) { return std::string(case_.param.name); });
 
 TEST(CookieNameTest, IsTheTrimmedTextBeforeTheFirstEquals) {
   const std::pair<const char*, const char*> cases[] = {{" a =1", "a"}, {"flag", "flag"},
