@@ -34,15 +34,6 @@ const std::string& FixedPage() {
   return page;
 }
 
-bool IsWellFormedUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const size_t length = yj::Utf8CharLength(text, i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
 // Reads everything the last search offers; checks what must hold for a subject
 // `searched` (the text up to its first zero byte).
 void ReadAll(const yj::RegexObject& regex, const std::string& searched) {
@@ -55,7 +46,7 @@ void ReadAll(const yj::RegexObject& regex, const std::string& searched) {
     long position = 0;
     const std::string value = regex.MatchText(match, &position);
     if (match < 1 || match > count) FUZZ_CHECK(value.empty());
-    FUZZ_CHECK(IsWellFormedUtf8(value));
+    FUZZ_CHECK(yj::IsValidUtf8(value));
     FUZZ_CHECK(position == -2 ||
                (position >= 0 && static_cast<size_t>(position) + value.size() <= searched.size()));
     if (!value.empty() && value.find(yj::kReplacementCharacter) == std::string::npos) {
@@ -69,7 +60,7 @@ void ReadAll(const yj::RegexObject& regex, const std::string& searched) {
     for (int group = 0; group <= groups + 1; ++group) {
       const std::string text = regex.SubMatchText(match, group, &position);
       if (group < 1 || group > groups) FUZZ_CHECK(text.empty());
-      FUZZ_CHECK(IsWellFormedUtf8(text));
+      FUZZ_CHECK(yj::IsValidUtf8(text));
       // At worst every byte is malformed and reads back as a three-byte U+FFFD.
       FUZZ_CHECK(text.size() <= searched.size() * 3);
     }
@@ -89,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* pattern : {kTitlePattern, kPicturePattern}) {
       FUZZ_CHECK(regex.Search(pattern, page));
       ReadAll(regex, searched);
-      FUZZ_CHECK(IsWellFormedUtf8(regex.ReplaceMatches("[$1]")));
+      FUZZ_CHECK(yj::IsValidUtf8(regex.ReplaceMatches("[$1]")));
     }
     return 0;
   }
@@ -107,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(regex.ReplaceMatches(replacement).empty());
   }
   ReadAll(regex, FixedPage());
-  FUZZ_CHECK(IsWellFormedUtf8(regex.GetPattern()));
-  FUZZ_CHECK(IsWellFormedUtf8(regex.ReplaceMatches(replacement)));
+  FUZZ_CHECK(yj::IsValidUtf8(regex.GetPattern()));
+  FUZZ_CHECK(yj::IsValidUtf8(regex.ReplaceMatches(replacement)));
   const yj::RegexObject copy = regex.Copy();
   FUZZ_CHECK(copy.MatchCount() == regex.MatchCount());
   FUZZ_CHECK(copy.LimitHit() == regex.LimitHit());

@@ -47,16 +47,6 @@ size_t CharacterCount(std::string_view text) {
   return count;
 }
 
-// Every byte belongs to a well-formed character: what any conversion must put out.
-bool IsWellFormedUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const size_t length = yj::Utf8CharLength(text, i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
 bool StartsWith(std::string_view text, std::string_view part) {
   return text.substr(0, part.size()) == part;
 }
@@ -123,7 +113,7 @@ void CheckConversions(const std::string& bytes) {
   // two bytes and one Unicode character), always well formed, and once through
   // the code page a text comes back unchanged.
   const std::string fromGbk = yj::ToUtf8(yj::GbkBytes{bytes});
-  FUZZ_CHECK(IsWellFormedUtf8(fromGbk));
+  FUZZ_CHECK(yj::IsValidUtf8(fromGbk));
   const size_t characters = CharacterCount(fromGbk);
   FUZZ_CHECK(characters <= bytes.size() && 2 * characters >= bytes.size());
   const yj::GbkBytes gbk = yj::ToGbk(fromGbk);
@@ -133,11 +123,11 @@ void CheckConversions(const std::string& bytes) {
   const std::u16string fromUtf8 = yj::Utf8ToUtf16Units(bytes);
   FUZZ_CHECK(fromUtf8.size() <= bytes.size());
   const std::string utf8 = yj::Utf16UnitsToUtf8(fromUtf8);
-  FUZZ_CHECK(IsWellFormedUtf8(utf8));
+  FUZZ_CHECK(yj::IsValidUtf8(utf8));
   FUZZ_CHECK(yj::Utf8ToUtf16Units(utf8) == fromUtf8);
   FUZZ_CHECK(yj::Utf16UnitsToUtf8(yj::Utf8ToUtf16Units(utf8)) == utf8);
   // Well-formed text passes the round trip through UTF-16 untouched.
-  if (IsWellFormedUtf8(bytes)) FUZZ_CHECK(utf8 == bytes);
+  if (yj::IsValidUtf8(bytes)) FUZZ_CHECK(utf8 == bytes);
   const yj::GbkBytes viaGbk = yj::ToGbk(bytes);
   FUZZ_CHECK(viaGbk.bytes.size() <= 2 * bytes.size());
   FUZZ_CHECK(yj::ToGbk(yj::ToUtf8(viaGbk)) == viaGbk);
@@ -149,7 +139,7 @@ void CheckConversions(const std::string& bytes) {
                                    static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
   }
   const std::string rawUtf8 = yj::Utf16UnitsToUtf8(raw);
-  FUZZ_CHECK(IsWellFormedUtf8(rawUtf8));
+  FUZZ_CHECK(yj::IsValidUtf8(rawUtf8));
   FUZZ_CHECK(yj::Utf16UnitsToUtf8(yj::Utf8ToUtf16Units(rawUtf8)) == rawUtf8);
   (void)yj::ToGbk(rawUtf8);
 }

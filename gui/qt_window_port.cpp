@@ -80,6 +80,7 @@ void QtWindowPort::Invoke(const std::function<void(MainWindow&)>& task) {
         Qt::QueuedConnection);
   }
   lock.unlock();
+  if (postedHook_) postedHook_();
   completion->Wait();
 }
 

@@ -57,6 +57,10 @@ class QtWindowPort : public WindowPort, public std::enable_shared_from_this<QtWi
   // True when a download's counters have moved since the last call (UI thread).
   bool TakeProgressNews() { return progressNews_.exchange(false, std::memory_order_acq_rel); }
 
+  // Test hook: called on the calling thread once a call from another thread has
+  // been posted to the UI thread, before the caller starts waiting for it.
+  void SetPostedHookForTesting(std::function<void()> hook) { postedHook_ = std::move(hook); }
+
  private:
   // Runs `task` on the UI thread with the window and waits for it. Does nothing
   // when the window has gone or goes before the task could run.
@@ -68,6 +72,7 @@ class QtWindowPort : public WindowPort, public std::enable_shared_from_this<QtWi
   MainWindow* window_;  // null once detached
   MessageBoxHandler messageBoxHandler_;
   std::atomic<bool> progressNews_{false};
+  std::function<void()> postedHook_;
 };
 
 // The box ShowMessage uses unless replaced: text, caption and the icon the flags

@@ -36,7 +36,9 @@ fi
 targets=(text_fuzz regex_fuzz address_cookie_fuzz address_fuzz answer_head_fuzz harvest_fuzz
   page_decode_fuzz character_references_fuzz)
 
+# -O1 with line tables: what libFuzzer's own guide uses, and quicker to build.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_CXX_COMPILER=clang++ -DYUNJING_FUZZ=ON -DYUNJING_BUILD_APP=OFF \
   -DYUNJING_BUILD_TESTS=OFF -DYUNJING_BUILD_BENCH=OFF >/dev/null || exit 1
 cmake --build "$build" --parallel 2 --target "${targets[@]}" || exit 1

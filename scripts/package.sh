@@ -1,6 +1,8 @@
 #!/bin/bash
-# Builds the Debian package yunjing_<version>_amd64.deb: a Release build of the
-# program alone in build-package/, then cpack. Dependencies are read from the
+# Builds the Debian package yunjing_<version>_amd64.deb: an optimised build of
+# the program alone in build-package/ (-O2 with the flags of the test builds,
+# so their compiled objects are reused from ccache; the installed programs are
+# stripped), then cpack. Dependencies are read from the
 # binary by dpkg-shlibdeps (dpkg-dev).
 #
 #   scripts/package.sh           build the package; prints its path
@@ -18,7 +20,7 @@ esac
 
 build=build-package
 jobs=${JOBS:-2}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYUNJING_WERROR=ON \
   -DYUNJING_BUILD_TESTS=OFF -DYUNJING_BUILD_BENCH=OFF -DYUNJING_SANITIZE=OFF -DYUNJING_TSAN=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs" --target yunjing
 (cd "$build" && cpack -G DEB >/dev/null)

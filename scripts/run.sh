@@ -3,7 +3,7 @@
 # otherwise the bundled demo article, saved headless into ./demo-output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --run
 scripts/build.sh build-run -DYUNJING_BUILD_TESTS=OFF -DYUNJING_BUILD_BENCH=OFF
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build-run/app/yunjing

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -113,6 +114,16 @@ TEST_F(QtWindowPortTest, WorkerCallsRunOnTheUiThreadInOrderAndReturnTheirValues)
   EXPECT_TRUE(window_->StartButton()->isEnabled());
 }
 
+TEST_F(QtWindowPortTest, LabelsAndRowsShowEveryCharacterEmojiIncluded) {
+  port_->SetLabel(InfoLabel::kTitle, "春🌸游 & 灯光");
+  port_->SetCell(port_->AppendRow("1"), 1, "花开 🌸");
+  EXPECT_EQ(window_->InfoLabelWidget(InfoLabel::kTitle)->text(), QStringLiteral("春🌸游 & 灯光"));
+  ASSERT_EQ(window_->PictureList()->topLevelItemCount(), 1);
+  EXPECT_EQ(window_->PictureList()->topLevelItem(0)->text(1), QStringLiteral("花开 🌸"));
+  window_->AddressBox()->setText(QStringLiteral("http://yunjingji.com/😀"));
+  EXPECT_EQ(port_->AddressText(), "http://yunjingji.com/😀");
+}
+
 TEST_F(QtWindowPortTest, CallsOnTheUiThreadRunAtOnce) {
   window_->AddressBox()->setText(QStringLiteral("甲"));
   EXPECT_EQ(std::string(port_->AddressText()), "甲");
@@ -150,7 +161,8 @@ TEST_F(QtWindowPortTest, ARunStartedFromAWorkerEndsOnTheUiThread) {
     StartDownloadRun(state_, port_);
   });
   EXPECT_TRUE(QTest::qWaitFor([this] { return !state_->busy.load(); }, kWaitMs));
-  EXPECT_EQ(window_->StatusPart()->text(), QString::fromStdString(std::string(CompletionText(1, 0))));
+  EXPECT_EQ(window_->StatusPart()->text(),
+            QString::fromStdString(std::string(CompletionText(1, 0))));
   EXPECT_TRUE(window_->StartButton()->isEnabled());
   EXPECT_FALSE(window_->Timer()->isActive());
   EXPECT_EQ(test::ReadFile(directory / "1.jpg"), test::JpegBytes(5000, 1));
@@ -228,16 +240,19 @@ TEST_F(QtWindowPortTest, CallsAfterTheWindowHasGoneReturnAtOnce) {
 }
 
 TEST_F(QtWindowPortTest, ACallWaitingForTheUiThreadIsReleasedWhenTheWindowGoes) {
-  std::atomic<bool> calling{false};
+  // Only the first call is posted: the second finds the window gone.
+  std::promise<void> posted;
+  port_->SetPostedHookForTesting([&posted, first = true]() mutable {
+    if (first) posted.set_value();
+    first = false;
+  });
   int row = 0;
   std::string address = "unchanged";
   std::thread worker([&] {
-    calling.store(true);
     row = port_->AppendRow("1");  // posted, but the UI thread handles no events
     address = port_->AddressText();
   });
-  while (!calling.load()) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the call be posted
+  posted.get_future().wait();
   window_.reset();
   worker.join();
   EXPECT_EQ(row, -1);

@@ -124,6 +124,37 @@ TEST_F(PageHarvestTest, RelativePictureAddressesAreResolvedAgainstThePage) {
   }
 }
 
+TEST_F(PageHarvestTest, PictureAddressesOutsideAsciiAreTheRequestedOnesEverywhere) {
+  const std::string picture = JpegBytes(6000, 4);
+  const std::string han = "/p/%E5%9B%BE.jpg";
+  const std::string emoji = "/p/%F0%9F%98%80.jpg";
+  site_.Serve(han, picture);
+  site_.Serve(emoji, picture);
+  site_.Serve(kArticlePath,
+              ArticlePageUtf8("地址", "", "", {{"/p/图.jpg", "汉字"}, {"/p/😀.jpg", "表情"}}),
+              "text/html; charset=utf-8");
+  state_->writeMetadata = true;
+  const RecordingView view = Run(site_.Url(kArticlePath));
+  ASSERT_EQ(view.runsFinished.size(), 1u);
+  const ArticleRecord& article = view.runsFinished[0];
+  // Asked for as a browser asks, and given back as asked for: the window's
+  // copied address, the JSON and the album.
+  EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{kArticlePath, han, emoji}));
+  EXPECT_EQ(article.pictures.at(0).address, site_.Url(han));
+  EXPECT_EQ(article.pictures.at(1).address, site_.Url(emoji));
+  EXPECT_EQ(state_->pictureUrls, (std::vector<std::string>{site_.Url(han), site_.Url(emoji)}));
+  const fs::path folder = ArticleDirectory("地址");
+  const std::string json = ReadFile(folder / "地址.json");
+  const std::string album = ReadFile(folder / "index.html");
+  for (const std::string& path : {han, emoji}) {
+    EXPECT_NE(json.find(site_.Url(path)), std::string::npos) << path;
+    EXPECT_NE(album.find(site_.Url(path)), std::string::npos) << path;
+  }
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_TRUE(ReadFile(folder / (std::to_string(i) + ".jpg")) == picture) << i;
+  }
+}
+
 TEST_F(PageHarvestTest, EveryFrontEndShowsEveryCharacterOnlyTheSummarySubstitutes) {
   site_.Serve("/photos/1.jpg", JpegBytes(5000, 1));
   site_.Serve(kArticlePath,
