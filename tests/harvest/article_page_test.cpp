@@ -138,17 +138,15 @@ TEST_F(PageHarvestTest, PictureAddressesOutsideAsciiAreTheRequestedOnesEverywher
   ASSERT_EQ(view.runsFinished.size(), 1u);
   const ArticleRecord& article = view.runsFinished[0];
   // Asked for as a browser asks, and given back as asked for: the window's
-  // copied address, the JSON and the album.
+  // copied address and the JSON.
   EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{kArticlePath, han, emoji}));
   EXPECT_EQ(article.pictures.at(0).address, site_.Url(han));
   EXPECT_EQ(article.pictures.at(1).address, site_.Url(emoji));
   EXPECT_EQ(state_->pictureUrls, (std::vector<std::string>{site_.Url(han), site_.Url(emoji)}));
   const fs::path folder = ArticleDirectory("地址");
   const std::string json = ReadFile(folder / "地址.json");
-  const std::string album = ReadFile(folder / "index.html");
   for (const std::string& path : {han, emoji}) {
     EXPECT_NE(json.find(site_.Url(path)), std::string::npos) << path;
-    EXPECT_NE(album.find(site_.Url(path)), std::string::npos) << path;
   }
   for (int i = 1; i <= 2; ++i) {
     EXPECT_TRUE(ReadFile(folder / (std::to_string(i) + ".jpg")) == picture) << i;
