@@ -40,10 +40,6 @@ enum class DownloadResult : int {
   kNotImage = 10,
 };
 
-inline int ResultCode(DownloadResult result) {
-  return static_cast<int>(result);
-}
-
 // Whether another try of the same picture may succeed.
 inline bool IsWorthRetrying(DownloadResult result) {
   return result == DownloadResult::kConnectFailed || result == DownloadResult::kSendFailed ||
