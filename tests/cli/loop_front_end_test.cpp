@@ -55,14 +55,16 @@ TEST(LoopFrontEnd, RunsPeriodicAndProgressTasksOnItsThread) {
 
 TEST(LoopFrontEnd, ProgressAfterTheFrontEndHasGoneIsHarmless) {
   auto state = std::make_shared<ProgramState>();
+  auto view = std::make_shared<test::RecordingView>();
   std::shared_ptr<LoopWindowPort> port;
   {
-    LoopFrontEnd front(state, std::make_shared<test::RecordingView>());
+    LoopFrontEnd front(state, view);
     port = front.port();
   }
   // A download thread that outlives the front end still holds the port.
   std::thread([port] { port->ProgressChanged(); }).join();
   port->SetStatusText("late");  // the loop has stopped: returns at once
+  EXPECT_TRUE(view->statusTexts.empty()) << "a call after the end reached the view";
 }
 
 }  // namespace
