@@ -50,8 +50,7 @@ ArticleOutcome SaveArticle(const std::string& address, const ArticleSettings& se
   std::shared_ptr<ProgramState> state = StateFor(settings);
   const std::string siteDomain = state->siteDomain;
   const TerminalView::Options options{settings.quiet, settings.interactive, settings.columns};
-  auto view = std::make_shared<TerminalView>(address, options, *state, settings.out,
-                                             settings.err);
+  auto view = std::make_shared<TerminalView>(address, options, *state, settings.out, settings.err);
   StartOutcome start = StartOutcome::kBusy;
   {
     LoopFrontEnd front(state, view);

@@ -31,8 +31,7 @@ std::vector<std::string> FailedPictureLines(const ArticleOutcome& outcome, size_
   for (const PictureRecord& picture : outcome.article.pictures) {
     if (picture.state != PictureState::kFailed) continue;
     lines.push_back(ArticleTag(index, count) + std::to_string(picture.number) + ".jpg 未能保存：" +
-                    TerminalSafe(picture.reason) + "（" + TerminalSafe(picture.address) +
-                    "）");
+                    TerminalSafe(picture.reason) + "（" + TerminalSafe(picture.address) + "）");
   }
   return lines;
 }

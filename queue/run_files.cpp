@@ -12,8 +12,7 @@ namespace {
 void Write(const std::filesystem::path& path, std::string_view bytes, ArticleRecord& article) {
   const int error = WriteWholeFile(path, bytes);
   if (error == 0) return;
-  article.unwrittenFiles.push_back("无法写入 " + path.string() + "：" +
-                                   ReasonFromErrno(error));
+  article.unwrittenFiles.push_back("无法写入 " + path.string() + "：" + ReasonFromErrno(error));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-
 namespace yj {
 std::string ReasonHttpStatus(int status, std::string_view phrase) {
   std::string text = "HTTP " + std::to_string(status);

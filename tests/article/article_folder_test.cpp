@@ -47,7 +47,7 @@ TEST(ArticleFolderName, WalksWholeCharactersAsTheTextCoreStepsThem) {
       {"a\xE6", "a\xE6"},               // also at the very end
       {std::string("a\0b", 3), "a b"},  // NUL is a control character
       {"\xFF:", "\xFF"},                // a byte that begins no character
-      {"湖|😀", "湖 😀"},               // every character outside ASCII stays whole
+      {"湖|😀", "湖 😀"},                 // every character outside ASCII stays whole
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ArticleFolderName(c.title), c.folder) << c.title;

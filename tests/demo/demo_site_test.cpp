@@ -213,7 +213,7 @@ TEST_F(DemoSiteTest, PageGivesTheArticleThroughTheHarvestPatterns) {
   EXPECT_EQ(std::string(regex.SubMatchText(1, 1)), kDemoTitle);
   EXPECT_EQ(std::string(TextBetween(text, "\"juxauthor\">", "</span>")), kDemoAuthor);
   EXPECT_EQ(std::string(TextBetween(text, std::string("title=\"背景音乐\" target=\"_blank\">"),
-                                  "</a></div>\r")),
+                                    "</a></div>\r")),
             kDemoMusic);
 
   ASSERT_TRUE(regex.Search(kPicturePattern, text));

@@ -38,11 +38,13 @@ TEST_F(HarvestTest, SavesTheWholeArticleAndShowsEachStepInOrder) {
     EXPECT_TRUE(ReadFile(picture) == pictures_[static_cast<size_t>(i - 1)]) << picture;
     EXPECT_FALSE(fs::exists(picture.string() + ".tmp"));
   }
-  const std::string expectedSummary = ToGbk(
-      "图片标题：西湖|晨光 拍摄作者：摄影师甲 背景音乐:春江花月夜\r\n"
-      "图片编号：1  图片描述：断桥残雪\r\n"
-      "图片编号：2  图片描述：a b\r\n"
-      "图片编号：3  图片描述：苏堤 春晓\r\n").bytes;
+  const std::string expectedSummary =
+      ToGbk(
+          "图片标题：西湖|晨光 拍摄作者：摄影师甲 背景音乐:春江花月夜\r\n"
+          "图片编号：1  图片描述：断桥残雪\r\n"
+          "图片编号：2  图片描述：a b\r\n"
+          "图片编号：3  图片描述：苏堤 春晓\r\n")
+          .bytes;
   EXPECT_EQ(ReadFile(folder / "西湖 晨光.txt"), expectedSummary);
 
   // Each picture was asked for exactly once, in order, after the page.
@@ -109,8 +111,7 @@ TEST_F(HarvestTest, PagesWithoutTitleOrPhotosAreInvalidAddresses) {
     EXPECT_EQ(view.title, c.labelsFilled ? "只有标题" : "");
     // After the box, the front end hears why; the run never started.
     ASSERT_EQ(view.failures.size(), 1u);
-    EXPECT_EQ(view.failures[0],
-              c.labelsFilled ? "页面中没有图片" : "页面中没有文章标题");
+    EXPECT_EQ(view.failures[0], c.labelsFilled ? "页面中没有图片" : "页面中没有文章标题");
     EXPECT_TRUE(view.runsFinished.empty());
     EXPECT_TRUE(view.started.empty());
   }

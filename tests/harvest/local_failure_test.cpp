@@ -70,8 +70,7 @@ TEST_F(LocalFailureTest, AFolderOrSummaryThatCannotBeWrittenEndsTheHarvest) {
     c.block();
     const RecordingView view = Run(site_.Url(kArticlePath));
     ASSERT_EQ(view.failures.size(), 1u);
-    EXPECT_EQ(view.failures[0].rfind(c.reasonStart, 0), 0u)
-        << view.failures[0];
+    EXPECT_EQ(view.failures[0].rfind(c.reasonStart, 0), 0u) << view.failures[0];
     EXPECT_TRUE(view.messages.empty());
     EXPECT_EQ(view.statusTexts.back(), "就绪！");
     EXPECT_TRUE(view.runsFinished.empty());

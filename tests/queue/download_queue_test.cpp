@@ -190,7 +190,7 @@ TEST_F(QueueFixture, ContinueKeepsCompletePicturesAndFetchesTheRest) {
   EXPECT_EQ(pictures.at(0).bytes, static_cast<int64_t>(pictures_[0].size()));
   EXPECT_EQ(kept.finished.at(0).state, PictureState::kKept);
   EXPECT_EQ(kept.statusTexts.back(), "下载完成，共3个图片");  // kept counts as saved
-  EXPECT_EQ(Inode(Target(1)), first);                                    // not written again
+  EXPECT_EQ(Inode(Target(1)), first);                         // not written again
   EXPECT_EQ(Inode(Target(3)), third);
   for (int n = 1; n <= 3; ++n)
     EXPECT_TRUE(ReadFile(Target(n)) == pictures_[static_cast<size_t>(n - 1)]);
