@@ -23,8 +23,8 @@ TEST_F(FolderLockTest, ASecondRunOnTheSameFolderWaitsForTheFirst) {
   }
   // Two programs (two states, two front ends) on one output directory.
   const auto other = NewState();
-  auto firstView = std::make_shared<RecordingView>(std::string(site_.Url(kArticlePath)));
-  auto secondView = std::make_shared<RecordingView>(std::string(site_.Url(kArticlePath)));
+  auto firstView = std::make_shared<RecordingView>(site_.Url(kArticlePath));
+  auto secondView = std::make_shared<RecordingView>(site_.Url(kArticlePath));
   LoopFrontEnd first(state_, firstView);
   LoopFrontEnd second(other, secondView);
   first.RunOnUiThread([&] { RequestStart(state_, first.port()); });

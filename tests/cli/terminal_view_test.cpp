@@ -90,7 +90,7 @@ TEST(TerminalView, QuietPrintsOnlyTheFailureOfAPage) {
   silent.PageFailed("页面没有标题");
   EXPECT_EQ(quiet.Out(), "");
   EXPECT_EQ(quiet.Err(), "yunjing: 地址无效！ 页面没有标题\n");  // errors still reach the user
-  EXPECT_EQ(std::string(*silent.ending().failure), "地址无效！ 页面没有标题");
+  EXPECT_EQ(*silent.ending().failure, "地址无效！ 页面没有标题");
 }
 
 TEST(TerminalView, PageTextsCannotSteerTheTerminal) {

@@ -210,8 +210,8 @@ TEST_F(DemoSiteTest, PageGivesTheArticleThroughTheHarvestPatterns) {
   RegexObject regex;
   ASSERT_TRUE(regex.Search(kTitlePattern, text));
   ASSERT_EQ(regex.MatchCount(), 1);
-  EXPECT_EQ(std::string(regex.SubMatchText(1, 1)), kDemoTitle);
-  EXPECT_EQ(std::string(TextBetween(text, "\"juxauthor\">", "</span>")), kDemoAuthor);
+  EXPECT_EQ(regex.SubMatchText(1, 1), kDemoTitle);
+  EXPECT_EQ(TextBetween(text, "\"juxauthor\">", "</span>"), kDemoAuthor);
   EXPECT_EQ(std::string(TextBetween(text, std::string("title=\"背景音乐\" target=\"_blank\">"),
                                     "</a></div>\r")),
             kDemoMusic);
@@ -220,7 +220,7 @@ TEST_F(DemoSiteTest, PageGivesTheArticleThroughTheHarvestPatterns) {
   ASSERT_EQ(regex.MatchCount(), static_cast<int>(kDemoCaptions.size()));
   for (int i = 1; i <= regex.MatchCount(); ++i) {
     EXPECT_EQ(regex.SubMatchText(i, 1), site_.PictureUrl(i));
-    EXPECT_EQ(std::string(regex.SubMatchText(i, 2)), kDemoCaptions[i - 1]);
+    EXPECT_EQ(regex.SubMatchText(i, 2), kDemoCaptions[i - 1]);
   }
 }
 

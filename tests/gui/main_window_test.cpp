@@ -26,7 +26,6 @@
 #include "tests/gui/window_fixture.h"
 #include "tests/support/article_page.h"
 #include "tests/support/article_site.h"
-#include "text/codepage.h"
 
 namespace yj {
 namespace {

@@ -28,7 +28,6 @@
 #include "tests/gui/window_fixture.h"
 #include "tests/support/article_site.h"
 #include "tests/support/scratch_directory.h"
-#include "text/codepage.h"
 
 namespace yj {
 namespace {
@@ -126,7 +125,7 @@ TEST_F(QtWindowPortTest, LabelsAndRowsShowEveryCharacterEmojiIncluded) {
 
 TEST_F(QtWindowPortTest, CallsOnTheUiThreadRunAtOnce) {
   window_->AddressBox()->setText(QStringLiteral("甲"));
-  EXPECT_EQ(std::string(port_->AddressText()), "甲");
+  EXPECT_EQ(port_->AddressText(), "甲");
   EXPECT_EQ(port_->AppendRow("1"), 0);
   EXPECT_EQ(port_->AppendRow("2"), 1);
   port_->ShowMessage("x", "no", kMessageStop);
@@ -161,8 +160,7 @@ TEST_F(QtWindowPortTest, ARunStartedFromAWorkerEndsOnTheUiThread) {
     StartDownloadRun(state_, port_);
   });
   EXPECT_TRUE(QTest::qWaitFor([this] { return !state_->busy.load(); }, kWaitMs));
-  EXPECT_EQ(window_->StatusPart()->text(),
-            QString::fromStdString(std::string(CompletionText(1, 0))));
+  EXPECT_EQ(window_->StatusPart()->text(), QString::fromStdString(CompletionText(1, 0)));
   EXPECT_TRUE(window_->StartButton()->isEnabled());
   EXPECT_FALSE(window_->Timer()->isActive());
   EXPECT_EQ(test::ReadFile(directory / "1.jpg"), test::JpegBytes(5000, 1));

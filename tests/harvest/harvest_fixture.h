@@ -24,12 +24,6 @@ namespace fs = std::filesystem;
 inline constexpr const char* kArticlePath = "/yunjingji.com/article/1.html";
 inline constexpr auto kRunTimeout = std::chrono::seconds(20);
 
-inline std::vector<std::string> Utf8(const std::vector<std::string>& texts) {
-  std::vector<std::string> result;
-  for (const auto& text : texts) result.push_back(text);
-  return result;
-}
-
 class HarvestFixture : public ::testing::Test {
  protected:
   void SetUp() override {

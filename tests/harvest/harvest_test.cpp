@@ -16,7 +16,7 @@ TEST_F(HarvestTest, SavesTheWholeArticleAndShowsEachStepInOrder) {
   ServeThreePhotoArticle();
   const RecordingView view = Run(site_.Url(kArticlePath));
 
-  EXPECT_EQ(Utf8(view.statusTexts),
+  EXPECT_EQ(view.statusTexts,
             (std::vector<std::string>{"获取信息...", "获取完成，共3个图片", "正在下载第2个图片",
                                       "正在下载第3个图片", "下载完成，共3个图片"}));
   EXPECT_EQ(view.title, "西湖|晨光");
@@ -99,7 +99,7 @@ TEST_F(HarvestTest, PagesWithoutTitleOrPhotosAreInvalidAddresses) {
     SCOPED_TRACE(c.name);
     site_.Serve(kArticlePath, c.page, "text/html; charset=utf-8");
     const RecordingView view = Run(site_.Url(kArticlePath));
-    EXPECT_EQ(Utf8(view.statusTexts), (std::vector<std::string>{"获取信息...", "就绪！"}));
+    EXPECT_EQ(view.statusTexts, (std::vector<std::string>{"获取信息...", "就绪！"}));
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].text, "地址无效！");
     EXPECT_EQ(view.messages[0].caption, "no");
@@ -152,7 +152,7 @@ TEST_F(HarvestTest, StartIsRefusedWhileAHarvestIsActive) {
     reply.pieces.at(0).delayBefore = std::chrono::milliseconds(400);
     return reply;
   });
-  auto view = std::make_shared<RecordingView>(std::string(slow.Url(kArticlePath)));
+  auto view = std::make_shared<RecordingView>(slow.Url(kArticlePath));
   LoopFrontEnd front(state_, view);
   StartOutcome first{}, second{};
   front.RunOnUiThread([&] { first = RequestStart(state_, front.port()); });
@@ -229,8 +229,8 @@ TEST_F(HarvestTest, ASecondHarvestShowsOnlyTheNewArticle) {
               ArticlePageUtf8("第二篇", "乙", "", {{site_.Url("/photos/3.jpg"), "只有一张"}}),
               "text/html; charset=utf-8");
   const RecordingView view = Run(site_.Url("/yunjingji.com/article/2.html"));
-  EXPECT_EQ(Utf8(view.statusTexts), (std::vector<std::string>{"获取信息...", "获取完成，共1个图片",
-                                                              "下载完成，共1个图片"}));
+  EXPECT_EQ(view.statusTexts, (std::vector<std::string>{"获取信息...", "获取完成，共1个图片",
+                                                        "下载完成，共1个图片"}));
   ASSERT_EQ(view.rows.size(), 1u);
   EXPECT_EQ(view.rows[0].first, "1");
   EXPECT_EQ(view.music, "无");

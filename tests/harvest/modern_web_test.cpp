@@ -100,7 +100,7 @@ TEST_F(ModernWebTest, EveryFormOfPictureIsSavedAndOnlyTheMissingOneFails) {
   EXPECT_FALSE(fs::exists(folder / "8.jpg"));
   ASSERT_EQ(state_->article.pictures.size(), 8u);
   EXPECT_EQ(state_->article.pictures[7].state, PictureState::kFailed);
-  EXPECT_EQ(std::string(state_->article.pictures[7].reason).rfind("HTTP 404", 0), 0u);
+  EXPECT_EQ(state_->article.pictures[7].reason.rfind("HTTP 404", 0), 0u);
 }
 
 TEST_F(ModernWebTest, AnUntrustedPageSaysWhy) {

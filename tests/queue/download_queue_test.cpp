@@ -15,17 +15,11 @@ namespace {
 
 using namespace test;
 
-std::vector<std::string> Utf8(const std::vector<std::string>& texts) {
-  std::vector<std::string> result;
-  for (const auto& text : texts) result.push_back(text);
-  return result;
-}
-
 // The status texts of a run of `count` pictures, in their fixed order.
 std::vector<std::string> StatusTextsOfRun(int count, int failed) {
   std::vector<std::string> texts = {"获取完成，共" + std::to_string(count) + "个图片"};
   for (int n = 2; n <= count; ++n) texts.push_back("正在下载第" + std::to_string(n) + "个图片");
-  texts.push_back(std::string(CompletionText(count, failed)));
+  texts.push_back(CompletionText(count, failed));
   return texts;
 }
 
@@ -44,7 +38,7 @@ TEST_P(JobsTest, SavesEveryPictureInOrderUnderItsOwnNumber) {
   state_->jobs = jobs;
   const RecordingView view = RunQueue();
 
-  EXPECT_EQ(Utf8(view.statusTexts), StatusTextsOfRun(kCount, 0));
+  EXPECT_EQ(view.statusTexts, StatusTextsOfRun(kCount, 0));
   EXPECT_EQ(view.timerPeriods, (std::vector<int>{500, 0}));
   EXPECT_EQ(view.startEnabledChanges, std::vector<bool>{true});
   std::vector<std::pair<int32_t, int>> expectedStarts;
@@ -90,7 +84,7 @@ TEST_P(FaultTest, RetriesWhatIsWorthItAndCountsEachFailureOnce) {
   site_.Serve(PicturePath(9), "<html>gone</html>", "text/html");  // no picture
   const RecordingView view = RunQueue();
 
-  EXPECT_EQ(Utf8(view.statusTexts), StatusTextsOfRun(kCount, 3));
+  EXPECT_EQ(view.statusTexts, StatusTextsOfRun(kCount, 3));
   ASSERT_EQ(view.runsFinished.size(), 1u);
   const auto& pictures = view.runsFinished[0].pictures;
   ASSERT_EQ(pictures.size(), static_cast<size_t>(kCount));
@@ -212,7 +206,7 @@ TEST_F(QueueFixture, ATickOutsideARunChangesNothing) {
 
   ServePictures(1);
   const RecordingView seen = RunQueue();
-  EXPECT_EQ(Utf8(seen.statusTexts), StatusTextsOfRun(1, 0));
+  EXPECT_EQ(seen.statusTexts, StatusTextsOfRun(1, 0));
   OnTimerTick(state_, view);  // a late tick after the end
   EXPECT_TRUE(view->statusTexts.empty());
 }

@@ -6,7 +6,6 @@
 
 #include "net/download/failure_reason.h"
 #include "net/download/web_address.h"
-#include "text/codepage.h"
 
 namespace yj {
 namespace {
@@ -62,11 +61,11 @@ TEST(PictureAddress, AsciiStaysByteForByteOthersArePercentEncodedUtf8) {
 TEST(FailureReason, NamesTheCause) {
   EXPECT_EQ(ReasonHttpStatus(404, "Not Found"), "HTTP 404 Not Found");
   EXPECT_EQ(ReasonHttpStatus(503), "HTTP 503");
-  EXPECT_EQ(std::string(ReasonFromErrno(ENOSPC)), "磁盘已满");
-  EXPECT_EQ(std::string(ReasonFromErrno(EACCES)), "没有写入权限");
-  EXPECT_EQ(std::string(ReasonFromErrno(ECONNREFUSED)), "连接被拒绝");
+  EXPECT_EQ(ReasonFromErrno(ENOSPC), "磁盘已满");
+  EXPECT_EQ(ReasonFromErrno(EACCES), "没有写入权限");
+  EXPECT_EQ(ReasonFromErrno(ECONNREFUSED), "连接被拒绝");
   EXPECT_FALSE(ReasonFromErrno(EILSEQ).empty());
-  EXPECT_EQ(std::string(ReasonNotImage("text/html")), "不是图片（text/html）");
+  EXPECT_EQ(ReasonNotImage("text/html"), "不是图片（text/html）");
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "tests/net/socket/full_accept_queue.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/loopback_server.h"
-#include "text/codepage.h"
 
 namespace yj {
 namespace {

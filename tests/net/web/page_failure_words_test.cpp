@@ -15,7 +15,6 @@
 #include "net/web/http_client.h"
 #include "net/web/web_request.h"
 #include "tests/net/web/picture_fixture.h"
-#include "text/codepage.h"
 
 namespace yj {
 namespace {

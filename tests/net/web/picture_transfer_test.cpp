@@ -11,7 +11,6 @@
 
 #include "net/download/failure_reason.h"
 #include "tests/net/web/picture_fixture.h"
-#include "text/codepage.h"
 
 namespace yj {
 namespace {

@@ -1,6 +1,4 @@
-// UTF-8 answers turned into code page 936 through UTF-16.
-#include "net/web/code_page.h"
-
+// UTF-8 turned into the summary file's code page 936, through UTF-16.
 #include "text/codepage.h"
 
 #include "gtest/gtest.h"
@@ -9,6 +7,16 @@ namespace yj {
 namespace {
 
 using namespace std::string_literals;
+
+// UTF-16 code units as bytes, low byte first.
+std::string LittleEndianBytes(std::u16string_view units) {
+  std::string bytes;
+  for (const char16_t unit : units) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
 
 TEST(CodePageTest, ConvertsThroughLittleEndianUtf16) {
   const struct {
@@ -23,7 +31,7 @@ TEST(CodePageTest, ConvertsThroughLittleEndianUtf16) {
       {"a\xCC\x84", "a\0\x04\x03"s, "\xA8\xA1"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+    EXPECT_EQ(LittleEndianBytes(Utf8ToUtf16Units(c.utf8)), c.utf16) << c.utf8;
     EXPECT_EQ(ToGbk(c.utf8).bytes, c.gbk) << c.utf8;
   }
 }
